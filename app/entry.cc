@@ -1,0 +1,100 @@
+#include "app/entry.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/shell.h"
+#include "memo/doc_to_rtf.h"
+#include "rtf/rtf_to_doc.h"
+#include "ui/platform.h"
+
+uint16_t BatchMode;
+uint16_t BatchDocToRtf;
+uint16_t BatchRtfToDoc;
+std::string DocFileName;
+std::string RtfFileName;
+
+namespace {
+
+// The identification the palmtop gives: its signature and the newest version we accept.
+constexpr uint16_t PALMTOP_SIGNATURE = 0x4850;
+constexpr uint16_t PALMTOP_MAX_VERSION = 0x0102;
+
+struct DirectionSwitch {
+  std::string_view text;
+  uint16_t* direction;
+};
+//  switch  direction
+const std::array<DirectionSwitch, 8> DIRECTION_SWITCHES = {{
+    {"/d", &BatchDocToRtf},
+    {"/D", &BatchDocToRtf},
+    {"-d", &BatchDocToRtf},
+    {"-D", &BatchDocToRtf},
+    {"/r", &BatchRtfToDoc},
+    {"/R", &BatchRtfToDoc},
+    {"-r", &BatchRtfToDoc},
+    {"-R", &BatchRtfToDoc},
+}};
+
+constexpr const char* USAGE_LINES[] = {
+    "",
+    "KALVEN 1.0 - Memo documents of the HP 100LX to RTF and back",
+    "",
+    "",
+    "KALVEN [/d]|[/r] [infile] [outfile]",
+    "",
+    "/d /r     : Batch-Mode (for Desktop)",
+    "/d means DOC to RTF  - /r means RTF to DOC",
+    "infile    : Input-File",
+    "outfile   : Output-File",
+    "",
+};
+
+void chooseMode(int argc, char** argv) {
+  BatchMode = 0;
+  BatchDocToRtf = 0;
+  BatchRtfToDoc = 0;
+  if (argc != 4) return;
+  for (const DirectionSwitch& s : DIRECTION_SWITCHES) {
+    if (s.text == argv[1]) {
+      BatchMode = 1;
+      *s.direction = 1;
+      return;
+    }
+  }
+}
+
+bool isPalmtop() {
+  const PalmIdentity id = palmIdentify();
+  return id.bx == PALMTOP_SIGNATURE && id.cx <= PALMTOP_MAX_VERSION;
+}
+
+}  // namespace
+
+int appMain(int argc, char** argv) {
+  chooseMode(argc, argv);
+  if (BatchMode) {
+    if (BatchDocToRtf) {
+      DocFileName = argv[2];
+      RtfFileName = argv[3];
+      return convertDocToRtf();
+    }
+    RtfFileName = argv[2];
+    DocFileName = argv[3];
+    return convertRtfToDoc();
+  }
+  if (!isPalmtop()) {
+    for (const char* line : USAGE_LINES) std::printf("%s\n", line);
+    std::fflush(stdout);
+    return EXIT_NOT_PALMTOP;
+  }
+  runInteractive();
+}
+
+void exitWithBatchUsage() {
+  std::fputs("\n KALVEN [/d]|[/r] [infile] [outfile] \n\n\n", stdout);
+  std::fflush(stdout);
+  std::exit(EXIT_CANNOT_OPEN);
+}

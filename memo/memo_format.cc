@@ -1,0 +1,70 @@
+#include "memo/memo_format.h"
+
+#include <cstring>
+
+GledObject ObjectBuffer;
+uint8_t PageHeaderText[PAGE_TEXT_SIZE];
+uint8_t PageFooterText[PAGE_TEXT_SIZE];
+
+// Settings as a new document of the Memo application has them: legal numbering, indent 3.
+// Only offsets 13 and 15 mean anything to this system.
+const std::array<uint8_t, SETTINGS_SIZE> MEMO_SETTINGS_TEMPLATE = {
+    0xFF, 0x32, 0x00, 0x45, 0x4B, 0x08, 0x00, 0x59,  // marker, L 50, type, reserved
+    0x00, 0x00, 0x00, 0x00, 0x00,                    // reserved
+    0x01,                                            // numbering style: legal
+    0x00,                                            // reserved
+    0x03,                                            // outline indent
+    0x00, 0x00,                                      // reserved
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,  // reserved, 31 bytes of 0x80
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,  //
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,  //
+    0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,        //
+    0x31, 0xFF,                                      // back length 49, marker
+};
+
+GledType readGledObject(std::FILE* in) {
+  std::memset(ObjectBuffer.bytes, 0, sizeof ObjectBuffer.bytes);
+  ObjectBuffer.bytes[0] = GLED_MARKER;
+  ObjectBuffer.size = 1;
+  ObjectBuffer.hasType = false;
+  ObjectBuffer.truncated = false;
+
+  const int length = std::getc(in);
+  if (length == EOF) {
+    ObjectBuffer.truncated = true;
+    return GLED_SETTINGS;
+  }
+  ObjectBuffer.bytes[GLED_OFFSET_LENGTH] = static_cast<uint8_t>(length);
+  ObjectBuffer.size = 2;
+  if (length < 2) return GLED_SETTINGS;
+
+  // L-1 more bytes: offsets 2 to L. At most 254, so offset L+1 <= 256 stays in the buffer.
+  const size_t wanted = static_cast<size_t>(length) - 1;
+  const size_t got = std::fread(ObjectBuffer.bytes + 2, 1, wanted, in);
+  ObjectBuffer.size += static_cast<int>(got);
+  ObjectBuffer.truncated = got < wanted;
+  ObjectBuffer.hasType = got > 0;
+  return static_cast<GledType>(ObjectBuffer.bytes[GLED_OFFSET_TYPE]);
+}
+
+namespace {
+
+void writePageObject(std::FILE* out, GledType type, const uint8_t* text) {
+  const size_t n = strnlen(reinterpret_cast<const char*>(text), PAGE_TEXT_SIZE - 1);
+  uint8_t object[PAGE_OBJECT_SIZE] = {GLED_MARKER, PAGE_OBJECT_SIZE - 1, type, 0x00, 0x00,
+                                      static_cast<uint8_t>(n), 0x00};
+  for (size_t i = 0; i < n; ++i) {
+    object[PAGE_TEXT_OFFSET + i] = text[i] == NUL_PLACEHOLDER ? 0x00 : text[i];
+  }
+  object[PAGE_OBJECT_SIZE - 2] = PAGE_OBJECT_SIZE - 2;
+  object[PAGE_OBJECT_SIZE - 1] = GLED_MARKER;
+  std::fwrite(object, 1, sizeof object, out);
+}
+
+}  // namespace
+
+void writeMemoPreamble(std::FILE* out) {
+  std::fwrite(MEMO_SETTINGS_TEMPLATE.data(), 1, MEMO_SETTINGS_TEMPLATE.size(), out);
+  writePageObject(out, GLED_HEADER, PageHeaderText);
+  writePageObject(out, GLED_FOOTER, PageFooterText);
+}

@@ -1,0 +1,38 @@
+// Helpers shared by the tests: byte fixtures in hex, temporary directories, files, and runs of
+// the built programs.
+#pragma once
+#include <string>
+#include <vector>
+
+// "FF 04 21 03 FF" -> those five bytes; spaces and line breaks between bytes are ignored.
+std::string hex(const std::string& text);
+// The bytes as upper-case hex pairs separated by spaces, for readable failures.
+std::string toHex(const std::string& bytes);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+// A fresh directory under /tmp, removed with everything in it when the object goes.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exitCode;        // the exit status, or 128 + signal
+  std::string output;  // standard output
+};
+// Runs program with args in directory dir (the current one when empty).
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir = "");
+// Runs the built kalven.
+RunResult runKalven(const std::vector<std::string>& args, const std::string& dir = "");

@@ -1,0 +1,1 @@
+// Simulated palmtop: placeholder until it lands.
