@@ -1,10 +1,280 @@
-// Placeholder until the converter lands.
 #include "rtf/rtf_to_doc.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
 #include "app/entry.h"
+#include "app/files.h"
 #include "app/report.h"
+#include "memo/memo_format.h"
+
+PageCapture headerCapture;
+PageCapture footerCapture;
+uint8_t lastBold;
+uint8_t lastUnderline;
+
+namespace {
+
+static_assert(CAPTURE_SIZE <= PAGE_TEXT_SIZE);
+
+// Field objects the marker codes 1-4 stand for in the body.
+constexpr FieldObject BODY_FIELDS[] = {
+    fieldObject(GLED_FIELD_PAGE_NUMBER),  // MARK_PAGE_NUMBER
+    fieldObject(GLED_FIELD_TIME),         // MARK_TIME
+    fieldObject(GLED_FIELD_DATE),         // MARK_DATE
+    fieldObject(GLED_FIELD_PAGE_BREAK),   // MARK_PAGE_BREAK
+};
+
+// The same fields as a header or footer string holds them: 0x00 cannot stand in a string, so
+// the date's sub-type is NUL_PLACEHOLDER there. A page break has no field in a page text.
+constexpr FieldObject captureField(GledFieldType subType) {
+  FieldObject field = fieldObject(subType);
+  if (field[FIELD_OFFSET_SUBTYPE] == 0x00) field[FIELD_OFFSET_SUBTYPE] = NUL_PLACEHOLDER;
+  return field;
+}
+constexpr FieldObject CAPTURE_FIELDS[] = {
+    captureField(GLED_FIELD_PAGE_NUMBER),  // MARK_PAGE_NUMBER
+    captureField(GLED_FIELD_TIME),         // MARK_TIME
+    captureField(GLED_FIELD_DATE),         // MARK_DATE
+};
+
+constexpr AttributeObject BOLD_ON = attributeObject(GLED_BOLD_ON);
+constexpr AttributeObject BOLD_OFF = attributeObject(GLED_BOLD_OFF);
+constexpr AttributeObject UNDERLINE_ON = attributeObject(GLED_UNDERLINE_ON);
+constexpr AttributeObject UNDERLINE_OFF = attributeObject(GLED_UNDERLINE_OFF);
+
+constexpr uint8_t CR = 0x0D;
+constexpr uint8_t LF = 0x0A;
+
+// The body on its way to the staging file, written in large blocks.
+constexpr size_t BODY_BLOCK = 64 * 1024;
+struct BodyFile {
+  std::FILE* file;
+  size_t used;
+  bool failed;
+  uint8_t block[BODY_BLOCK];
+};
+BodyFile Body;
+
+void flushBlock() {
+  if (Body.used != 0 && Body.file != nullptr &&
+      std::fwrite(Body.block, 1, Body.used, Body.file) != Body.used) {
+    Body.failed = true;
+  }
+  Body.used = 0;
+}
+
+inline void putByte(uint8_t c) {
+  if (Body.used == BODY_BLOCK) flushBlock();
+  Body.block[Body.used++] = c;
+}
+
+void putBytes(const uint8_t* bytes, size_t n) {
+  while (n > 0) {
+    if (Body.used == BODY_BLOCK) flushBlock();
+    const size_t room = BODY_BLOCK - Body.used;
+    const size_t take = n < room ? n : room;
+    std::memcpy(Body.block + Body.used, bytes, take);
+    Body.used += take;
+    bytes += take;
+    n -= take;
+  }
+}
+
+template <size_t N>
+void putObject(const std::array<uint8_t, N>& object) {
+  putBytes(object.data(), object.size());
+}
+
+bool isMarker(uint8_t c) { return c >= MARK_PAGE_NUMBER && c <= MARK_PAGE_BREAK; }
+
+// Appends one item (a byte, or a whole field for the codes 1-3); the first item that does not
+// fit cuts the capture, so what it keeps is the text in order up to there.
+void appendToCapture(PageCapture& capture, uint8_t c) {
+  if (c == 0x00 || capture.cut) return;
+  const uint8_t* item = &c;
+  size_t size = 1;
+  if (c >= MARK_PAGE_NUMBER && c <= MARK_DATE) {
+    item = CAPTURE_FIELDS[c - MARK_PAGE_NUMBER].data();
+    size = FIELD_OBJECT_SIZE;
+  }
+  if (capture.length + size > CAPTURE_SIZE - 1) {
+    capture.cut = 1;
+    return;
+  }
+  std::memcpy(capture.text + capture.length, item, size);
+  capture.length = static_cast<uint8_t>(capture.length + size);
+  capture.text[capture.length] = 0x00;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// An anonymous file in TMPDIR (or /tmp) that vanishes when it is closed: no name another
+// program or a second conversion could meet, and nothing left behind on any path.
+std::FILE* openStagingFile() {
+  const char* dir = std::getenv("TMPDIR");
+  if (dir == nullptr || *dir == '\0') dir = "/tmp";
+  int fd = open(dir, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a unique name, removed at once.
+    std::string name = std::string(dir) + "/kalven-body-XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
+// Copies the staged body after the preamble. False when the staging file could not be read
+// back; a failed write shows in out's error flag.
+bool copyStagedBody(std::FILE* staging, std::FILE* out) {
+  if (std::fseek(staging, 0, SEEK_SET) != 0) return false;
+  size_t n;
+  while ((n = std::fread(Body.block, 1, BODY_BLOCK, staging)) > 0) {
+    if (std::fwrite(Body.block, 1, n, out) != n) return true;
+  }
+  return !std::ferror(staging);
+}
+
+void reportStagingFailure() {
+  reportProblem("\nERROR : the temporary body file could not be written completely !",
+                "Unable to write TEMPFILE");
+}
+
+}  // namespace
+
+void resetCharacterSink(std::FILE* body) {
+  headerCapture = {};
+  footerCapture = {};
+  lastBold = 0;
+  lastUnderline = 0;
+  Body.file = body;
+  Body.used = 0;
+  Body.failed = false;
+}
+
+bool flushBody() {
+  flushBlock();
+  if (Body.file != nullptr && std::fflush(Body.file) != 0) Body.failed = true;
+  return !Body.failed;
+}
+
+RtfResult emitChar(uint8_t c) {
+  switch (Reader.destination) {
+    case DEST_BODY:
+      writeBodyChar(c);
+      break;
+    case DEST_SKIP:
+      break;
+    case DEST_HEADER:
+      appendToCapture(headerCapture, c);
+      break;
+    case DEST_FOOTER:
+      appendToCapture(footerCapture, c);
+      break;
+  }
+  return RTF_OK;
+}
+
+void emitRun(const uint8_t* text, size_t length) {
+  switch (Reader.destination) {
+    case DEST_BODY:
+      // Only the first character can meet an attribute change.
+      writeBodyChar(text[0]);
+      putBytes(text + 1, length - 1);
+      return;
+    case DEST_SKIP:
+      return;
+    default:
+      for (size_t i = 0; i < length; ++i) (void)emitChar(text[i]);
+      return;
+  }
+}
+
+void writeBodyChar(uint8_t c) {
+  if (isMarker(c)) putObject(BODY_FIELDS[c - MARK_PAGE_NUMBER]);
+  const CharProps& props = Reader.charProps;
+  if (props.bold != lastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
+  if (props.underline != lastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
+  if (c == LF) {
+    putByte(CR);
+    putByte(LF);
+  } else if (c != GLED_MARKER && !isMarker(c)) {
+    putByte(c);
+  }
+  lastBold = props.bold;
+  lastUnderline = props.underline;
+}
+
+ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
+  ConversionOutcome outcome{false, false};
+  FilePtr staging(openStagingFile());
+  if (!staging) {
+    reportProblem("\nERROR : no temporary file for the body could be created !",
+                  "No TEMPFILE for the body");
+    outcome.writeFailed = true;
+    return outcome;
+  }
+
+  if (parseRtfFile(in, staging.get()) != RTF_OK) outcome.badContent = true;
+  if (std::ferror(in)) {
+    reportProblem("\nERROR : the RTF file could not be read completely !",
+                  "Unable to read INFILE");
+    outcome.badContent = true;
+  }
+  if (headerCapture.cut || footerCapture.cut) {
+    reportProblem("\nERROR : header or footer text longer than 79 bytes, cut there !",
+                  "Header or footer cut");
+    outcome.badContent = true;
+  }
+  bool stagedWhole = flushBody();
+
+  std::memcpy(PageHeaderText, headerCapture.text, headerCapture.length + 1u);
+  std::memcpy(PageFooterText, footerCapture.text, footerCapture.length + 1u);
+  writeMemoPreamble(out);
+  if (stagedWhole) stagedWhole = copyStagedBody(staging.get(), out);
+  if (!stagedWhole) {
+    reportStagingFailure();
+    outcome.writeFailed = true;
+  }
+  if (std::fflush(out) != 0 || std::ferror(out)) outcome.writeFailed = true;
+  return outcome;
+}
 
 int convertRtfToDoc() {
-  reportProblem("RTF to Memo is not built yet.", "Not built yet");
-  return EXIT_BAD_CONTENT;
+  FilePtr in(openForReading(RtfFileName.c_str()));
+  if (!in) {
+    reportCannotOpenInput();
+    return EXIT_CANNOT_OPEN;
+  }
+  // Opening the output empties it, so a conversion onto its own input is refused first.
+  if (namesSameFile(RtfFileName.c_str(), DocFileName.c_str())) {
+    in.reset();
+    reportSameFile();
+    return EXIT_CANNOT_OPEN;
+  }
+  std::FILE* out = std::fopen(DocFileName.c_str(), "wb");
+  if (out == nullptr) {
+    in.reset();
+    reportCannotOpenOutput();
+    return EXIT_CANNOT_OPEN;
+  }
+
+  reportStart();
+  ConversionOutcome outcome = convertRtfStream(in.get(), out);
+  if (std::fclose(out) != 0) outcome.writeFailed = true;
+  in.reset();
+  reportEnd(outcome);
+  return conversionExitStatus(outcome);
 }

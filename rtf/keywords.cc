@@ -1,0 +1,313 @@
+#include "rtf/keywords.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "rtf/rtf_to_doc.h"
+
+//  name          default  force  kind                 code
+constexpr std::array<KeywordEntry, KEYWORD_COUNT> KeywordTable = {{
+    // Properties: character, paragraph, section and document formatting.
+    {"b",             1,     0,   SET_PROPERTY,        PROP_BOLD},
+    {"ul",            1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"i",             1,     0,   SET_PROPERTY,        PROP_ITALIC},
+    {"li",            0,     0,   SET_PROPERTY,        PROP_LEFT_INDENT},
+    {"ri",            0,     0,   SET_PROPERTY,        PROP_RIGHT_INDENT},
+    {"fi",            0,     0,   SET_PROPERTY,        PROP_FIRST_INDENT},
+    {"cols",          1,     0,   SET_PROPERTY,        PROP_COLUMNS},
+    {"sbknone",       0,     1,   SET_PROPERTY,        PROP_BREAK_TYPE},
+    {"sbkcol",        1,     1,   SET_PROPERTY,        PROP_BREAK_TYPE},
+    {"sbkeven",       2,     1,   SET_PROPERTY,        PROP_BREAK_TYPE},
+    {"sbkodd",        3,     1,   SET_PROPERTY,        PROP_BREAK_TYPE},
+    {"sbkpage",       4,     1,   SET_PROPERTY,        PROP_BREAK_TYPE},
+    {"pgnx",          0,     0,   SET_PROPERTY,        PROP_PAGE_NUMBER_X},
+    {"pgny",          0,     0,   SET_PROPERTY,        PROP_PAGE_NUMBER_Y},
+    {"pgndec",        0,     1,   SET_PROPERTY,        PROP_PAGE_NUMBER_FORMAT},
+    {"pgnucrm",       1,     1,   SET_PROPERTY,        PROP_PAGE_NUMBER_FORMAT},
+    {"pgnlcrm",       2,     1,   SET_PROPERTY,        PROP_PAGE_NUMBER_FORMAT},
+    {"pgnucltr",      3,     1,   SET_PROPERTY,        PROP_PAGE_NUMBER_FORMAT},
+    {"pgnlcltr",      4,     1,   SET_PROPERTY,        PROP_PAGE_NUMBER_FORMAT},
+    {"qc",            2,     1,   SET_PROPERTY,        PROP_JUSTIFICATION},
+    {"ql",            0,     1,   SET_PROPERTY,        PROP_JUSTIFICATION},
+    {"qr",            1,     1,   SET_PROPERTY,        PROP_JUSTIFICATION},
+    {"qj",            3,     1,   SET_PROPERTY,        PROP_JUSTIFICATION},
+    {"paperw",        12240, 0,   SET_PROPERTY,        PROP_PAPER_WIDTH},
+    {"paperh",        15480, 0,   SET_PROPERTY,        PROP_PAPER_HEIGHT},
+    {"margl",         1800,  0,   SET_PROPERTY,        PROP_MARGIN_LEFT},
+    {"margr",         1800,  0,   SET_PROPERTY,        PROP_MARGIN_RIGHT},
+    {"margt",         1440,  0,   SET_PROPERTY,        PROP_MARGIN_TOP},
+    {"margb",         1440,  0,   SET_PROPERTY,        PROP_MARGIN_BOTTOM},
+    {"pgnstart",      1,     1,   SET_PROPERTY,        PROP_PAGE_NUMBER_START},
+    {"facingp",       1,     1,   SET_PROPERTY,        PROP_FACING_PAGES},
+    {"landscape",     1,     1,   SET_PROPERTY,        PROP_LANDSCAPE},
+    // Characters: paragraph ends, tabs, quotes, fields and escaped RTF syntax.
+    {"par",           0,     0,   EMIT_CHARACTER,      '\n'},
+    {"\n",            0,     0,   EMIT_CHARACTER,      '\n'},
+    {"\r",            0,     0,   EMIT_CHARACTER,      '\n'},
+    {"tab",           0,     0,   EMIT_CHARACTER,      '\t'},
+    {"ldblquote",     0,     0,   EMIT_CHARACTER,      '"'},
+    {"rdblquote",     0,     0,   EMIT_CHARACTER,      '"'},
+    {"page",          0,     0,   EMIT_CHARACTER,      MARK_PAGE_BREAK},
+    {"chdate",        0,     0,   EMIT_CHARACTER,      MARK_DATE},
+    {"chtime",        0,     0,   EMIT_CHARACTER,      MARK_TIME},
+    {"chpgn",         0,     0,   EMIT_CHARACTER,      MARK_PAGE_NUMBER},
+    {"{",             0,     0,   EMIT_CHARACTER,      '{'},
+    {"}",             0,     0,   EMIT_CHARACTER,      '}'},
+    {"\\",            0,     0,   EMIT_CHARACTER,      '\\'},
+    // Special actions.
+    {"bin",           0,     0,   SPECIAL_ACTION,      SPECIAL_BIN},
+    {"'",             0,     0,   SPECIAL_ACTION,      SPECIAL_HEX},
+    {"*",             0,     0,   SPECIAL_ACTION,      SPECIAL_SKIP_IF_UNKNOWN},
+    {"ansi",          0,     0,   SPECIAL_ACTION,      SPECIAL_ANSI},
+    {"pc",            0,     0,   SPECIAL_ACTION,      SPECIAL_PC},
+    {"pca",           0,     0,   SPECIAL_ACTION,      SPECIAL_PCA},
+    {"mac",           0,     0,   SPECIAL_ACTION,      SPECIAL_MAC},
+    // Destinations: header and footer text, and the groups whose text is dropped.
+    {"header",        0,     0,   CHANGE_DESTINATION,  DEST_HEADER},
+    {"footer",        0,     0,   CHANGE_DESTINATION,  DEST_FOOTER},
+    {"author",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"buptim",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"colortbl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"comment",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"creatim",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"doccomm",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"fonttbl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"footerf",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"footerl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"footerr",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"footnote",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ftncn",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ftnsep",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ftnsepc",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"headerf",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"headerl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"headerr",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"info",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"keywords",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"operator",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pict",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"printim",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"private1",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"revtim",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"rxe",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"stylesheet",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"subject",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"tc",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"title",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"txe",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xe",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+}};
+
+//  width  block           field
+constexpr std::array<PropertyEntry, PROPERTY_COUNT> PropertyTable = {{
+    {1, BLOCK_CHAR,     offsetof(CharProps, bold)},                    // PROP_BOLD
+    {1, BLOCK_CHAR,     offsetof(CharProps, italic)},                  // PROP_ITALIC
+    {1, BLOCK_CHAR,     offsetof(CharProps, underline)},               // PROP_UNDERLINE
+    {2, BLOCK_PARA,     offsetof(ParaProps, leftIndent)},              // PROP_LEFT_INDENT
+    {2, BLOCK_PARA,     offsetof(ParaProps, rightIndent)},             // PROP_RIGHT_INDENT
+    {2, BLOCK_PARA,     offsetof(ParaProps, firstIndent)},             // PROP_FIRST_INDENT
+    {2, BLOCK_SECTION,  offsetof(SectionProps, columns)},              // PROP_COLUMNS
+    {2, BLOCK_SECTION,  offsetof(SectionProps, pageNumberX)},          // PROP_PAGE_NUMBER_X
+    {2, BLOCK_SECTION,  offsetof(SectionProps, pageNumberY)},          // PROP_PAGE_NUMBER_Y
+    {2, BLOCK_DOCUMENT, offsetof(DocumentProps, paperWidth)},          // PROP_PAPER_WIDTH
+    {2, BLOCK_DOCUMENT, offsetof(DocumentProps, paperHeight)},         // PROP_PAPER_HEIGHT
+    {2, BLOCK_DOCUMENT, offsetof(DocumentProps, marginLeft)},          // PROP_MARGIN_LEFT
+    {2, BLOCK_DOCUMENT, offsetof(DocumentProps, marginRight)},         // PROP_MARGIN_RIGHT
+    {2, BLOCK_DOCUMENT, offsetof(DocumentProps, marginTop)},           // PROP_MARGIN_TOP
+    {2, BLOCK_DOCUMENT, offsetof(DocumentProps, marginBottom)},        // PROP_MARGIN_BOTTOM
+    {2, BLOCK_DOCUMENT, offsetof(DocumentProps, pageNumberStart)},     // PROP_PAGE_NUMBER_START
+    {1, BLOCK_SECTION,  offsetof(SectionProps, breakType)},            // PROP_BREAK_TYPE
+    {1, BLOCK_SECTION,  offsetof(SectionProps, pageNumberFormat)},     // PROP_PAGE_NUMBER_FORMAT
+    {1, BLOCK_DOCUMENT, offsetof(DocumentProps, facingPages)},         // PROP_FACING_PAGES
+    {1, BLOCK_DOCUMENT, offsetof(DocumentProps, landscape)},           // PROP_LANDSCAPE
+    {1, BLOCK_PARA,     offsetof(ParaProps, justification)},           // PROP_JUSTIFICATION
+}};
+
+namespace {
+
+constexpr bool namesAreUnique(const std::array<KeywordEntry, KEYWORD_COUNT>& table) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].name.empty()) return false;  // a row left out of the list
+    for (size_t j = i + 1; j < table.size(); ++j) {
+      if (table[i].name == table[j].name) return false;
+    }
+  }
+  return true;
+}
+static_assert(namesAreUnique(KeywordTable));
+
+constexpr int rowsOfKind(KeywordKind kind) {
+  int n = 0;
+  for (const KeywordEntry& row : KeywordTable) n += row.kind == kind;
+  return n;
+}
+static_assert(rowsOfKind(SET_PROPERTY) == 32 && rowsOfKind(EMIT_CHARACTER) == 13 &&
+              rowsOfKind(SPECIAL_ACTION) == 7 && rowsOfKind(CHANGE_DESTINATION) == 33);
+
+constexpr bool rowsFitTheirWords() {
+  for (const KeywordEntry& row : KeywordTable) {
+    if (row.name.size() > MAX_WORD_LETTERS) return false;
+    if (row.kind != SET_PROPERTY && (row.defaultValue != 0 || row.forceDefault)) return false;
+    if (row.kind == SET_PROPERTY && row.code >= PROPERTY_COUNT) return false;
+  }
+  return true;
+}
+static_assert(rowsFitTheirWords());
+
+constexpr size_t blockSize(uint8_t block) {
+  switch (block) {
+    case BLOCK_CHAR: return sizeof(CharProps);
+    case BLOCK_PARA: return sizeof(ParaProps);
+    case BLOCK_SECTION: return sizeof(SectionProps);
+    case BLOCK_DOCUMENT: return sizeof(DocumentProps);
+  }
+  return 0;
+}
+
+constexpr bool fieldsLieInTheirBlocks() {
+  for (const PropertyEntry& row : PropertyTable) {
+    if (row.width != 1 && row.width != 2) return false;
+    if (row.field + row.width > blockSize(row.block)) return false;
+  }
+  return true;
+}
+static_assert(fieldsLieInTheirBlocks());
+
+// The hash index: open addressing over 256 slots, each the row number + 1 or 0 for empty.
+// FNV-1a over the bytes of the word.
+constexpr int INDEX_SLOTS = 256;
+static_assert(INDEX_SLOTS > 2 * KEYWORD_COUNT);
+
+constexpr uint32_t hashWord(std::string_view word) {
+  uint32_t h = 2166136261u;
+  for (char c : word) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+constexpr std::array<uint8_t, INDEX_SLOTS> buildIndex() {
+  std::array<uint8_t, INDEX_SLOTS> slots{};
+  for (size_t row = 0; row < KeywordTable.size(); ++row) {
+    uint32_t slot = hashWord(KeywordTable[row].name) % INDEX_SLOTS;
+    while (slots[slot] != 0) slot = (slot + 1) % INDEX_SLOTS;
+    slots[slot] = static_cast<uint8_t>(row + 1);
+  }
+  return slots;
+}
+constexpr std::array<uint8_t, INDEX_SLOTS> KeywordIndex = buildIndex();
+
+constexpr int findInIndex(std::string_view word) {
+  uint32_t slot = hashWord(word) % INDEX_SLOTS;
+  while (KeywordIndex[slot] != 0) {
+    const int row = KeywordIndex[slot] - 1;
+    if (KeywordTable[row].name == word) return row;
+    slot = (slot + 1) % INDEX_SLOTS;
+  }
+  return -1;
+}
+
+constexpr bool indexFindsEveryRow() {
+  for (size_t row = 0; row < KeywordTable.size(); ++row) {
+    if (findInIndex(KeywordTable[row].name) != static_cast<int>(row)) return false;
+  }
+  return true;
+}
+static_assert(indexFindsEveryRow());
+
+uint8_t* blockBase(uint8_t block) {
+  switch (block) {
+    case BLOCK_CHAR: return reinterpret_cast<uint8_t*>(&Reader.charProps);
+    case BLOCK_PARA: return reinterpret_cast<uint8_t*>(&Reader.paraProps);
+    case BLOCK_SECTION: return reinterpret_cast<uint8_t*>(&Reader.sectionProps);
+    case BLOCK_DOCUMENT: return reinterpret_cast<uint8_t*>(&Reader.documentProps);
+  }
+  return nullptr;
+}
+
+constexpr Charset CHARSET_OF_SPECIAL[] = {CHARSET_ANSI, CHARSET_PC, CHARSET_PCA, CHARSET_MAC};
+
+}  // namespace
+
+int findKeyword(std::string_view word) { return findInIndex(word); }
+
+int findKeywordLinear(std::string_view word) {
+  for (size_t row = 0; row < KeywordTable.size(); ++row) {
+    if (KeywordTable[row].name == word) return static_cast<int>(row);
+  }
+  return -1;
+}
+
+RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
+  const int row = findKeyword(word);
+  if (row < 0) {
+    if (Reader.skipIfUnknown) Reader.destination = DEST_SKIP;
+    Reader.skipIfUnknown = 0;
+    return RTF_OK;
+  }
+  Reader.skipIfUnknown = 0;
+  const KeywordEntry& entry = KeywordTable[row];
+  switch (entry.kind) {
+    case SET_PROPERTY:
+      return applyProperty(entry.code,
+                           entry.forceDefault || !hasParam ? entry.defaultValue : param);
+    case EMIT_CHARACTER:
+      return emitChar(static_cast<uint8_t>(entry.code));
+    case CHANGE_DESTINATION:
+      if (Reader.destination == DEST_SKIP) return RTF_OK;
+      switch (entry.code) {
+        case DEST_HEADER: Reader.destination = DEST_HEADER; break;
+        case DEST_FOOTER: Reader.destination = DEST_FOOTER; break;
+        default: Reader.destination = DEST_SKIP; break;
+      }
+      return RTF_OK;
+    case SPECIAL_ACTION:
+      return applySpecial(entry.code);
+  }
+  return RTF_ERR_TABLE_ENTRY;
+}
+
+RtfResult applyProperty(uint16_t id, int16_t value) {
+  if (Reader.destination == DEST_SKIP) return RTF_OK;
+  if (id >= PropertyTable.size()) return RTF_ERR_TABLE_ENTRY;
+  const PropertyEntry& entry = PropertyTable[id];
+  uint8_t* base = blockBase(entry.block);
+  if (base == nullptr || entry.field + entry.width > blockSize(entry.block)) {
+    return RTF_ERR_TABLE_ENTRY;
+  }
+  switch (entry.width) {
+    case 1:
+      base[entry.field] = static_cast<uint8_t>(value);
+      return RTF_OK;
+    case 2:
+      std::memcpy(base + entry.field, &value, sizeof value);
+      return RTF_OK;
+  }
+  return RTF_ERR_TABLE_ENTRY;
+}
+
+RtfResult applySpecial(uint16_t id) {
+  // In a skipped group only \bin acts, so that its data is stepped over as data.
+  if (Reader.destination == DEST_SKIP && id != SPECIAL_BIN) return RTF_OK;
+  switch (id) {
+    case SPECIAL_BIN:
+      // A \bin without digits takes no data: a stale count could swallow the document.
+      Reader.binaryRemaining = Reader.wordHasParam ? Reader.lastLongParam : 0;
+      if (Reader.binaryRemaining > 0) Reader.mode = MODE_BINARY;
+      return RTF_OK;
+    case SPECIAL_HEX:
+      Reader.mode = MODE_HEX;
+      return RTF_OK;
+    case SPECIAL_SKIP_IF_UNKNOWN:
+      Reader.skipIfUnknown = 1;
+      return RTF_OK;
+    case SPECIAL_ANSI:
+    case SPECIAL_PC:
+    case SPECIAL_PCA:
+    case SPECIAL_MAC:
+      Reader.charset = CHARSET_OF_SPECIAL[id - SPECIAL_ANSI];
+      return RTF_OK;
+  }
+  return RTF_ERR_TABLE_ENTRY;
+}

@@ -1,0 +1,96 @@
+// The RTF reader's vocabulary: the keyword table with its property, destination, character and
+// special actions, and the property table that says which field a property id writes. Any
+// control word not in the table is ignored.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "rtf/reader.h"
+
+enum KeywordKind : uint8_t {
+  EMIT_CHARACTER = 0,      // code: the character handed to emitChar
+  CHANGE_DESTINATION = 1,  // code: the destination
+  SET_PROPERTY = 2,        // code: the property id, a row of PropertyTable
+  SPECIAL_ACTION = 3,      // code: the special id
+};
+
+struct KeywordEntry {
+  std::string_view name;  // without the backslash; compared exactly, case matters
+  int16_t defaultValue;   // stored without a parameter, or always when forceDefault is set
+  uint8_t forceDefault;
+  KeywordKind kind;
+  uint16_t code;
+};
+
+constexpr int KEYWORD_COUNT = 85;
+extern const std::array<KeywordEntry, KEYWORD_COUNT> KeywordTable;
+
+// Property blocks, as PropertyEntry::block names them.
+enum PropertyBlock : uint8_t {
+  BLOCK_CHAR = 0,
+  BLOCK_PARA = 1,
+  BLOCK_SECTION = 2,
+  BLOCK_DOCUMENT = 3,
+};
+
+struct PropertyEntry {
+  uint8_t width;  // 1: an 8-bit field, 2: a signed 16-bit field
+  uint8_t block;  // a PropertyBlock
+  uint8_t field;  // byte offset of the field in its block
+};
+
+// Property ids: the rows of PropertyTable.
+enum PropertyId : uint16_t {
+  PROP_BOLD = 0,
+  PROP_ITALIC = 1,
+  PROP_UNDERLINE = 2,
+  PROP_LEFT_INDENT = 3,
+  PROP_RIGHT_INDENT = 4,
+  PROP_FIRST_INDENT = 5,
+  PROP_COLUMNS = 6,
+  PROP_PAGE_NUMBER_X = 7,
+  PROP_PAGE_NUMBER_Y = 8,
+  PROP_PAPER_WIDTH = 9,
+  PROP_PAPER_HEIGHT = 10,
+  PROP_MARGIN_LEFT = 11,
+  PROP_MARGIN_RIGHT = 12,
+  PROP_MARGIN_TOP = 13,
+  PROP_MARGIN_BOTTOM = 14,
+  PROP_PAGE_NUMBER_START = 15,
+  PROP_BREAK_TYPE = 16,
+  PROP_PAGE_NUMBER_FORMAT = 17,
+  PROP_FACING_PAGES = 18,
+  PROP_LANDSCAPE = 19,
+  PROP_JUSTIFICATION = 20,
+};
+
+constexpr int PROPERTY_COUNT = 21;
+extern const std::array<PropertyEntry, PROPERTY_COUNT> PropertyTable;
+
+// Special ids of SPECIAL_ACTION rows.
+enum SpecialId : uint16_t {
+  SPECIAL_BIN = 0,
+  SPECIAL_HEX = 1,
+  SPECIAL_SKIP_IF_UNKNOWN = 2,
+  SPECIAL_ANSI = 3,
+  SPECIAL_PC = 4,
+  SPECIAL_PCA = 5,
+  SPECIAL_MAC = 6,
+};
+
+// The row of KeywordTable whose name is word, or -1. findKeyword goes through a hash index
+// built from the table when the program is compiled; findKeywordLinear compares row by row.
+// Both give the same answer for every word.
+int findKeyword(std::string_view word);
+int findKeywordLinear(std::string_view word);
+
+// Performs the action of a scanned control word or symbol (1 to 29 characters) with its 16-bit
+// parameter (0 without digits). An unknown word only ends a pending \*: its group is skipped.
+[[nodiscard]] RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam);
+
+// Stores value in the field of the property id, unless the destination is skipped.
+[[nodiscard]] RtfResult applyProperty(uint16_t id, int16_t value);
+
+// \bin, \', \*, and the four character sets.
+[[nodiscard]] RtfResult applySpecial(uint16_t id);

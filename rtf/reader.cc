@@ -1,0 +1,305 @@
+#include "rtf/reader.h"
+
+#include <cstddef>
+#include <new>
+#include <ostream>
+#include <string_view>
+
+#include "rtf/keywords.h"
+#include "rtf/rtf_to_doc.h"
+
+ReaderState Reader;
+
+//  0     1     2     3     4     5     6     7     8     9     A     B     C     D     E     F
+constexpr std::array<uint8_t, 128> AnsiToPcTable = {
+    0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB9, 0xBA, 0xBB, 0xBC, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5,  // 8
+    0xC8, 0x9E, 0x9F, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xD9, 0xDA, 0xDB, 0xDC, 0xDF, 0xFE, 0xF6,  // 9
+    0xFF, 0xAD, 0xBD, 0x9C, 0xCF, 0xBE, 0xDD, 0xF5, 0xF9, 0xB8, 0xA6, 0xAE, 0xAA, 0xF0, 0xA9, 0xEE,  // A
+    0xF8, 0xF1, 0xFD, 0xFC, 0xEF, 0xE6, 0xF4, 0xFA, 0xF7, 0xFB, 0xA7, 0xAF, 0xAC, 0xAB, 0xF3, 0xA8,  // B
+    0xB7, 0xB5, 0xB6, 0xC7, 0x8E, 0x8F, 0x92, 0x80, 0xD4, 0x90, 0xD2, 0xD3, 0xDE, 0xD6, 0xD7, 0xD8,  // C
+    0xD1, 0xA5, 0xE3, 0xE0, 0xE2, 0xE5, 0x99, 0xD5, 0x9D, 0xEB, 0xE9, 0xEA, 0x9A, 0xED, 0xE7, 0xE1,  // D
+    0x85, 0xA0, 0x83, 0xC6, 0x84, 0x86, 0x91, 0x87, 0x8A, 0x82, 0x88, 0x89, 0x8D, 0xA1, 0x8C, 0x8B,  // E
+    0xD0, 0xA4, 0x95, 0xA2, 0x93, 0xE4, 0x94, 0xF2, 0x9B, 0x97, 0xA3, 0x96, 0x81, 0xEC, 0xE8, 0x98,  // F
+};
+
+GroupSaveRecord::~GroupSaveRecord() {
+  while (previous) previous = std::move(previous->previous);
+}
+
+const char* rtfResultName(RtfResult result) {
+  constexpr const char* NAMES[] = {
+      "RTF_OK",           "RTF_ERR_UNMATCHED_CLOSE", "RTF_ERR_NO_MEMORY",
+      "RTF_ERR_UNCLOSED_GROUP", "RTF_ERR_BAD_HEX",   "RTF_ERR_TABLE_ENTRY",
+      "RTF_ERR_READER_MODE",    "RTF_ERR_EOF_IN_CONTROL",
+  };
+  if (result < std::size(NAMES)) return NAMES[result];
+  return nullptr;
+}
+
+void PrintTo(RtfResult result, std::ostream* os) {
+  if (const char* name = rtfResultName(result)) {
+    *os << name;
+  } else {
+    *os << "RtfResult(" << static_cast<int>(result) << ")";
+  }
+}
+
+namespace {
+
+constexpr size_t INPUT_BLOCK = 64 * 1024;
+constexpr int END_OF_INPUT = -1;
+constexpr uint8_t CR = 0x0D;
+constexpr uint8_t LF = 0x0A;
+constexpr uint8_t END_OF_FILE_BYTE = 0x1A;
+
+// The input, read in large blocks. Once the input has ended, pos stays at end and every read
+// meets the end again.
+struct RtfInput {
+  std::FILE* stream;
+  const uint8_t* pos;
+  const uint8_t* end;
+  bool ended;
+  bool hasPushedBack;
+  uint8_t pushedBack;
+  uint8_t block[INPUT_BLOCK];
+};
+RtfInput Input;
+
+// The \' escape in progress; not part of a group, so a group may stand between its digits.
+struct HexEscape {
+  uint32_t hexValue;
+  int hexDigitsLeft;
+};
+HexEscape Hex;
+
+// Bytes that end a run of plain text: the reader's own syntax, the line ends it drops, the end
+// of input, and the bytes the body writer turns into something else.
+constexpr std::array<bool, 256> buildRunStops() {
+  std::array<bool, 256> stops{};
+  for (uint8_t c : {uint8_t{'{'}, uint8_t{'}'}, uint8_t{'\\'}, CR, LF, END_OF_FILE_BYTE,
+                    uint8_t{0xFF}, uint8_t{MARK_PAGE_NUMBER}, uint8_t{MARK_TIME},
+                    uint8_t{MARK_DATE}, uint8_t{MARK_PAGE_BREAK}}) {
+    stops[c] = true;
+  }
+  return stops;
+}
+constexpr std::array<bool, 256> RUN_STOPS = buildRunStops();
+
+void startInput(std::FILE* in) {
+  Input.stream = in;
+  Input.pos = Input.block;
+  Input.end = Input.block;
+  Input.ended = false;
+  Input.hasPushedBack = false;
+}
+
+void endInput() {
+  Input.ended = true;
+  Input.pos = Input.end;
+}
+
+bool refill() {
+  if (Input.ended) return false;
+  const size_t n = std::fread(Input.block, 1, INPUT_BLOCK, Input.stream);
+  if (n == 0) {
+    Input.ended = true;
+    return false;
+  }
+  Input.pos = Input.block;
+  Input.end = Input.block + n;
+  return true;
+}
+
+inline int rawByte() {
+  if (Input.pos == Input.end && !refill()) return END_OF_INPUT;
+  return *Input.pos++;
+}
+
+// The input as text: a CR is dropped and the byte after it is taken as it is, CR or not; a
+// 0x1A ends the input.
+inline int readByte() {
+  if (Input.hasPushedBack) {
+    Input.hasPushedBack = false;
+    return Input.pushedBack;
+  }
+  int c = rawByte();
+  if (c == CR) c = rawByte();
+  if (c == END_OF_FILE_BYTE) {
+    endInput();
+    return END_OF_INPUT;
+  }
+  return c;
+}
+
+void pushBack(int c) {
+  Input.hasPushedBack = true;
+  Input.pushedBack = static_cast<uint8_t>(c);
+}
+
+bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+int hexDigitValue(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+RtfResult takeHexDigit(int c) {
+  const int digit = hexDigitValue(c);
+  if (digit < 0) return RTF_ERR_BAD_HEX;
+  Hex.hexValue = Hex.hexValue * 16 + static_cast<uint32_t>(digit);
+  if (--Hex.hexDigitsLeft > 0) return RTF_OK;
+  uint8_t v = static_cast<uint8_t>(Hex.hexValue);
+  if (v >= 0x80 && (Reader.charset == CHARSET_ANSI || Reader.charset == CHARSET_MAC)) {
+    v = AnsiToPcTable[v - 0x80];
+  }
+  Hex = {0, 2};
+  Reader.mode = MODE_TEXT;
+  return emitChar(v);
+}
+
+}  // namespace
+
+void resetReader() {
+  Reader = ReaderState{};
+  Hex = {0, 2};
+}
+
+RtfResult parseRtfFile(std::FILE* rtf, std::FILE* body) {
+  resetReader();
+  resetCharacterSink(body);
+  const RtfResult result = parseRtfStream(rtf);
+  if (result != RTF_OK) std::printf("error %d parsing rtf\n", static_cast<int>(result));
+  return result;
+}
+
+RtfResult parseRtfStream(std::FILE* in) {
+  startInput(in);
+  Hex = {0, 2};
+  for (;;) {
+    // Plain text straight from the block, handed on as one run.
+    if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
+      const uint8_t* const first = Input.pos;
+      const uint8_t* last = first;
+      while (last != Input.end && !RUN_STOPS[*last]) ++last;
+      if (last != first) {
+        Input.pos = last;
+        emitRun(first, static_cast<size_t>(last - first));
+        continue;
+      }
+    }
+
+    const int c = readByte();
+    if (c == END_OF_INPUT) return Reader.top ? RTF_ERR_UNCLOSED_GROUP : RTF_OK;
+
+    if (Reader.mode == MODE_BINARY) {
+      if (--Reader.binaryRemaining <= 0) Reader.mode = MODE_TEXT;
+      if (RtfResult r = emitChar(static_cast<uint8_t>(c)); r != RTF_OK) return r;
+      continue;
+    }
+
+    RtfResult r = RTF_OK;
+    switch (c) {
+      case '{':
+        r = openGroup();
+        break;
+      case '}':
+        r = closeGroup();
+        break;
+      case '\\':
+        r = scanControl(in);
+        break;
+      case LF:
+      case CR:
+        break;
+      default:
+        if (Reader.mode == MODE_TEXT) {
+          r = emitChar(static_cast<uint8_t>(c));
+        } else if (Reader.mode == MODE_HEX) {
+          r = takeHexDigit(c);
+        } else {
+          r = RTF_ERR_READER_MODE;
+        }
+        break;
+    }
+    if (r != RTF_OK) return r;
+  }
+}
+
+RtfResult openGroup() {
+  GroupSaveRecord* record = new (std::nothrow) GroupSaveRecord;
+  if (record == nullptr) return RTF_ERR_NO_MEMORY;
+  record->previous = std::move(Reader.top);
+  record->charProps = Reader.charProps;
+  record->paraProps = Reader.paraProps;
+  record->sectionProps = Reader.sectionProps;
+  record->documentProps = Reader.documentProps;
+  record->destination = Reader.destination;
+  record->mode = Reader.mode;
+  Reader.top.reset(record);
+  Reader.mode = MODE_TEXT;
+  ++Reader.groupDepth;
+  return RTF_OK;
+}
+
+RtfResult closeGroup() {
+  if (!Reader.top) return RTF_ERR_UNMATCHED_CLOSE;
+  const GroupSaveRecord& saved = *Reader.top;
+  Reader.charProps = saved.charProps;
+  Reader.paraProps = saved.paraProps;
+  Reader.sectionProps = saved.sectionProps;
+  Reader.documentProps = saved.documentProps;
+  Reader.destination = saved.destination;
+  Reader.mode = saved.mode;
+  Reader.top = std::move(Reader.top->previous);
+  --Reader.groupDepth;
+  return RTF_OK;
+}
+
+RtfResult scanControl(std::FILE* in) {
+  if (Input.stream != in) startInput(in);
+  Reader.wordHasParam = 0;
+  int c = readByte();
+  if (c == END_OF_INPUT) return RTF_ERR_EOF_IN_CONTROL;
+
+  char word[MAX_WORD_LETTERS];
+  if (!isLetter(c)) {
+    word[0] = static_cast<char>(c);
+    return lookupKeyword(std::string_view(word, 1), 0, false);
+  }
+
+  // The whole run of letters is the word; letters past the limit are read and dropped.
+  size_t length = 0;
+  do {
+    if (length < sizeof word) word[length++] = static_cast<char>(c);
+    c = readByte();
+  } while (isLetter(c));
+
+  bool negative = false;
+  if (c == '-') {
+    negative = true;
+    c = readByte();
+    if (c == END_OF_INPUT) return RTF_ERR_EOF_IN_CONTROL;
+  }
+
+  // Digits of any number accumulate modulo 2^32; the 16-bit value is its low half.
+  bool hasParam = false;
+  uint32_t value = 0;
+  while (isDigit(c)) {
+    hasParam = true;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+    c = readByte();
+  }
+  int16_t param = 0;
+  if (hasParam) {
+    if (negative) value = 0u - value;
+    param = static_cast<int16_t>(static_cast<uint16_t>(value));
+    Reader.lastLongParam = static_cast<int32_t>(value);
+  }
+
+  if (c != ' ' && c != END_OF_INPUT) pushBack(c);
+  Reader.wordHasParam = hasParam;
+  return lookupKeyword(std::string_view(word, length), param, hasParam);
+}

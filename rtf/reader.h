@@ -1,0 +1,137 @@
+// The RTF reader's lower half: the reader state with its saved group states, the tokenizer that
+// turns the input into groups, control words and text bytes, hex escapes and \bin data. Control
+// words go to lookupKeyword (rtf/keywords.h), text bytes to emitChar (rtf/rtf_to_doc.h).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <iosfwd>
+#include <memory>
+
+enum RtfResult : uint16_t {
+  RTF_OK = 0,
+  RTF_ERR_UNMATCHED_CLOSE = 1,  // a closing brace while no group is open
+  RTF_ERR_NO_MEMORY = 2,        // no memory for the saved state of an opening brace
+  RTF_ERR_UNCLOSED_GROUP = 3,   // the input ended inside a group
+  RTF_ERR_BAD_HEX = 4,          // not a hex digit where a digit of \' was expected
+  RTF_ERR_TABLE_ENTRY = 5,      // a keyword or property row of an unknown kind
+  RTF_ERR_READER_MODE = 6,      // the mode is none of the ReaderMode values
+  RTF_ERR_EOF_IN_CONTROL = 7,   // the input ended after a backslash or a parameter's minus
+};
+// "RTF_ERR_BAD_HEX" and so on; "RtfResult(n)" for a value without a name.
+const char* rtfResultName(RtfResult result);
+void PrintTo(RtfResult result, std::ostream* os);
+
+// Where characters go.
+enum Destination : uint8_t {
+  DEST_BODY = 0,    // the Memo body
+  DEST_SKIP = 1,    // nowhere: font table, style sheet, pictures, unknown starred groups
+  DEST_HEADER = 2,  // the page header text
+  DEST_FOOTER = 3,  // the page footer text
+};
+
+// How the next plain byte is taken.
+enum ReaderMode : uint8_t {
+  MODE_TEXT = 0,
+  MODE_BINARY = 1,  // one of the counted data bytes after \bin
+  MODE_HEX = 2,     // a digit of a \' escape
+};
+
+// The character set the file declares; decides whether hex escapes of 0x80 and above are
+// translated to the PC code page.
+enum Charset : uint16_t {
+  CHARSET_ANSI = 0,
+  CHARSET_PC = 1,
+  CHARSET_PCA = 2,
+  CHARSET_MAC = 3,
+};
+
+// The four property blocks, saved and restored with every group. Only bold and underline
+// reach the Memo document; the rest is kept so that groups restore it faithfully.
+struct CharProps {
+  uint8_t bold;
+  uint8_t underline;
+  uint8_t italic;
+};
+struct ParaProps {
+  int16_t leftIndent;
+  int16_t rightIndent;
+  int16_t firstIndent;
+  uint8_t justification;  // 0 left, 1 right, 2 centred, 3 justified
+};
+struct SectionProps {
+  int16_t columns;
+  uint8_t breakType;  // 0 none, 1 column, 2 even page, 3 odd page, 4 new page
+  int16_t pageNumberX;
+  int16_t pageNumberY;
+  uint8_t pageNumberFormat;  // 0 decimal, 1 I II, 2 i ii, 3 A B, 4 a b
+};
+struct DocumentProps {
+  int16_t paperWidth;
+  int16_t paperHeight;
+  int16_t marginLeft;
+  int16_t marginTop;
+  int16_t marginRight;
+  int16_t marginBottom;
+  int16_t pageNumberStart;
+  uint8_t facingPages;
+  uint8_t landscape;
+};
+
+// The state an opening brace saves and its closing brace restores; one heap record per open
+// group, newest first. Unlinks its predecessors one by one, so that a deep stack is released
+// without deep recursion.
+struct GroupSaveRecord {
+  std::unique_ptr<GroupSaveRecord> previous;
+  CharProps charProps;
+  ParaProps paraProps;
+  SectionProps sectionProps;
+  DocumentProps documentProps;
+  Destination destination;
+  ReaderMode mode;
+  ~GroupSaveRecord();
+};
+
+struct ReaderState {
+  CharProps charProps;
+  ParaProps paraProps;
+  SectionProps sectionProps;
+  DocumentProps documentProps;
+  Destination destination;
+  ReaderMode mode;
+  Charset charset;        // not saved with groups
+  uint8_t skipIfUnknown;  // set by \*, cleared by the next control word or symbol
+  int32_t groupDepth;  // wide enough for any nesting the heap allows
+  std::unique_ptr<GroupSaveRecord> top;  // the innermost open group
+  int32_t binaryRemaining;               // data bytes after \bin still to come
+  int32_t lastLongParam;                 // 32-bit value of the latest numeric parameter
+  uint8_t wordHasParam;                  // the control word being acted on came with digits
+};
+extern ReaderState Reader;
+
+// A longer control word is consumed whole and kept to its first 29 letters. Parameters of any
+// number of digits are taken modulo 2^32 (and 2^16 for the 16-bit value) as they are read.
+constexpr int MAX_WORD_LETTERS = 29;
+
+// Byte stored for the hex escape 0x80 + i under \ansi and \mac: ISO 8859-1 onto code page 850.
+extern const std::array<uint8_t, 128> AnsiToPcTable;
+
+// Resets the reader state and the character sink (captures, last attributes), releasing every
+// saved group, and sends the body to body. Reads rtf to its end and writes the body; prints
+// "error %d parsing rtf\n" on standard output when the parse stops at an error. Returns the
+// result of the parse (what was emitted before an error stays in the body).
+[[nodiscard]] RtfResult parseRtfFile(std::FILE* rtf, std::FILE* body);
+
+// Parses the whole stream with the current state: RTF_OK when it ended with every group closed,
+// else the first error. The stream is read in large blocks; nothing after the error is used.
+[[nodiscard]] RtfResult parseRtfStream(std::FILE* in);
+
+[[nodiscard]] RtfResult openGroup();
+[[nodiscard]] RtfResult closeGroup();
+
+// Called right after a backslash: scans a control symbol, or a control word with its optional
+// parameter and delimiter, and hands it to lookupKeyword.
+[[nodiscard]] RtfResult scanControl(std::FILE* in);
+
+// Puts the reader state to its initial values and releases every saved group.
+void resetReader();
