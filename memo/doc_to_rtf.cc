@@ -1,9 +1,484 @@
-// Placeholder until the converter lands.
 #include "memo/doc_to_rtf.h"
 
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
 #include "app/entry.h"
+#include "app/files.h"
+#include "memo/memo_format.h"
+
+uint8_t NumberingStyle;
+uint8_t OutlineIndent;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Output. The RTF goes through one block; a text byte is copied from a table of escapes whose
+// entries have their line ends already as CR LF. Literals with "\n" are translated on the way.
+
+constexpr size_t OUTPUT_BLOCK_SIZE = 64 * 1024;
+constexpr size_t INPUT_BLOCK_SIZE = 128 * 1024;
+// The longest RTF a single text byte turns into, CR LF "\par " (7), padded to whole copies.
+constexpr size_t ESCAPE_SLOT = 8;
+
+uint8_t OutputBlock[OUTPUT_BLOCK_SIZE];
+uint8_t InputBlock[INPUT_BLOCK_SIZE];
+
+struct RtfOutput {
+  std::FILE* stream;
+  size_t used;  // bytes of OutputBlock not yet handed to the stream
+  bool failed;  // a write failed; later output is dropped
+};
+RtfOutput Rtf;
+ConversionOutcome Outcome;
+
+void flushRtf() {
+  if (!Rtf.failed && Rtf.used > 0 &&
+      std::fwrite(OutputBlock, 1, Rtf.used, Rtf.stream) != Rtf.used) {
+    Rtf.failed = true;
+  }
+  Rtf.used = 0;
+}
+
+void writeByte(uint8_t byte) {
+  if (Rtf.used == OUTPUT_BLOCK_SIZE) flushRtf();
+  OutputBlock[Rtf.used++] = byte;
+}
+
+// Writes text as RTF source: each "\n" becomes CR LF, every other byte goes as it is.
+void writeLiteral(std::string_view text) {
+  for (char c : text) {
+    if (c == '\n') writeByte('\r');
+    writeByte(static_cast<uint8_t>(c));
+  }
+}
+
+void writeDecimal(int value) {
+  char digits[12];
+  int n = 0;
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (value < 0) writeByte('-');
+  while (n > 0) writeByte(static_cast<uint8_t>(digits[--n]));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Escape tables, built at compile time from short lists of rules.
+
+struct TextEscape {
+  uint8_t text[ESCAPE_SLOT];
+  uint8_t length;
+};
+using EscapeTable = std::array<TextEscape, 256>;
+
+struct EscapeRule {
+  uint8_t byte;
+  std::string_view rtf;  // "\n" stands for CR LF
+};
+
+// Text bytes of the body. Bytes 0x80 to 0xFE become \'hh; all others are written as they are.
+// A raw 0x1A would end the input of an RTF reader, so it is escaped too.
+//  byte  written
+constexpr std::array<EscapeRule, 7> BODY_TEXT_RULES = {{
+    {0x0D, "\n\\par "},
+    {0x09, "\n\\tab "},
+    {0x0A, ""},
+    {0x7B, "\\{"},
+    {0x7D, "\\}"},
+    {0x5C, "\\\\"},
+    {0x1A, "\\'1a"},
+}};
+
+// Text bytes of a page header or footer (the control words of its fields are not escaped).
+// Bytes above 0x7F go as they are.
+//  byte  written
+constexpr std::array<EscapeRule, 5> PAGE_TEXT_RULES = {{
+    {0x0A, "\n"},
+    {0x7B, "\\{"},
+    {0x7D, "\\}"},
+    {0x5C, "\\\\"},
+    {0x1A, "\\'1a"},
+}};
+
+constexpr TextEscape escapeOf(std::string_view rtf) {
+  TextEscape e{};
+  for (char c : rtf) {
+    if (c == '\n') e.text[e.length++] = '\r';
+    e.text[e.length++] = static_cast<uint8_t>(c);
+  }
+  return e;
+}
+
+template <size_t N>
+constexpr EscapeTable makeEscapeTable(const std::array<EscapeRule, N>& rules, bool hexHighBytes) {
+  constexpr char HEX_DIGITS[] = "0123456789abcdef";
+  EscapeTable table{};
+  for (int b = 0; b < 256; ++b) {
+    TextEscape& e = table[b];
+    if (hexHighBytes && b >= 0x80) {
+      e = TextEscape{{'\\', '\'', static_cast<uint8_t>(HEX_DIGITS[b >> 4]),
+                      static_cast<uint8_t>(HEX_DIGITS[b & 0x0F])},
+                     4};
+    } else {
+      e = TextEscape{{static_cast<uint8_t>(b)}, 1};
+    }
+  }
+  for (const EscapeRule& rule : rules) table[rule.byte] = escapeOf(rule.rtf);
+  return table;
+}
+
+constexpr EscapeTable BODY_ESCAPES = makeEscapeTable(BODY_TEXT_RULES, true);
+constexpr EscapeTable PAGE_ESCAPES = makeEscapeTable(PAGE_TEXT_RULES, false);
+static_assert(BODY_ESCAPES[0x0D].length == 7 && BODY_ESCAPES[0xE9].text[2] == 'e');
+static_assert(PAGE_ESCAPES[0x0A].length == 2 && PAGE_ESCAPES[0xE9].length == 1);
+
+void writeEscaped(const EscapeTable& table, uint8_t byte) {
+  const TextEscape& e = table[byte];
+  for (uint8_t i = 0; i < e.length; ++i) writeByte(e.text[i]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports. Each also marks the outcome, so that the caller can choose the exit status.
+
+void reportUnknown() {
+  Outcome.badContent = true;
+  reportUnknownObject();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields.
+
+struct FieldWord {
+  GledFieldType subType;
+  std::string_view rtf;
+};
+
+//  sub-type                written
+constexpr std::array<FieldWord, 4> BODY_FIELD_WORDS = {{
+    {GLED_FIELD_DATE,        "\\chdate "},
+    {GLED_FIELD_TIME,        "\\chtime "},
+    {GLED_FIELD_PAGE_NUMBER, "\\chpgn "},
+    {GLED_FIELD_PAGE_BREAK,  "\\page "},
+}};
+
+// A field embedded in a header or footer text is overwritten in place by its control word,
+// which fills the object's 8 bytes exactly (the page number with a second space). The passes
+// run in this order.
+//  sub-type                written
+constexpr std::array<FieldWord, 3> PAGE_FIELD_WORDS = {{
+    {GLED_FIELD_DATE,        "\\chdate "},
+    {GLED_FIELD_TIME,        "\\chtime "},
+    {GLED_FIELD_PAGE_NUMBER, "\\chpgn  "},
+}};
+static_assert(PAGE_FIELD_WORDS[0].rtf.size() == FIELD_OBJECT_SIZE &&
+              PAGE_FIELD_WORDS[1].rtf.size() == FIELD_OBJECT_SIZE &&
+              PAGE_FIELD_WORDS[2].rtf.size() == FIELD_OBJECT_SIZE);
+
+constexpr int PAGE_TEXT_END = PAGE_TEXT_OFFSET + PAGE_TEXT_AREA;  // one past offset 134
+// Which bytes of the text area hold a control word put in by expandHeaderFields: those are
+// written as they are, all other text bytes through PAGE_ESCAPES.
+std::array<bool, PAGE_TEXT_AREA> FieldWordBytes;
+
+void writeFieldControl() {
+  const uint8_t subType = ObjectBuffer.bytes[FIELD_OFFSET_SUBTYPE];
+  for (const FieldWord& f : BODY_FIELD_WORDS) {
+    if (f.subType == subType) return writeLiteral(f.rtf);
+  }
+  reportUnknown();
+}
+
+void expandHeaderFields() {
+  uint8_t* const bytes = ObjectBuffer.bytes;
+  FieldWordBytes = {};
+  for (const FieldWord& f : PAGE_FIELD_WORDS) {
+    for (int p = PAGE_TEXT_OFFSET; p + FIELD_OBJECT_SIZE <= PAGE_TEXT_END; ++p) {
+      if (bytes[p] != GLED_MARKER || bytes[p + GLED_OFFSET_TYPE] != GLED_FIELD ||
+          bytes[p + FIELD_OFFSET_SUBTYPE] != f.subType) {
+        continue;
+      }
+      std::memcpy(bytes + p, f.rtf.data(), FIELD_OBJECT_SIZE);
+      for (int i = 0; i < FIELD_OBJECT_SIZE; ++i) FieldWordBytes[p - PAGE_TEXT_OFFSET + i] = true;
+    }
+  }
+}
+
+// "\n{\header " or "\n{\footer ", the text up to its first 0x00, and the closing brace.
+void writePageText(std::string_view opening) {
+  if (ObjectBuffer.bytes[PAGE_TEXT_OFFSET] == 0x00) return;
+  expandHeaderFields();
+  writeLiteral(opening);
+  for (int i = 0; i < PAGE_TEXT_AREA; ++i) {
+    const uint8_t byte = ObjectBuffer.bytes[PAGE_TEXT_OFFSET + i];
+    if (byte == 0x00) break;
+    if (FieldWordBytes[i]) {
+      writeByte(byte);
+    } else {
+      writeEscaped(PAGE_ESCAPES, byte);
+    }
+  }
+  writeByte('}');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outline numbers.
+
+uint8_t outlineLevel() { return ObjectBuffer.bytes[OUTLINE_OFFSET_LEVEL]; }
+uint8_t outlineCounter(int level) { return ObjectBuffer.bytes[OUTLINE_OFFSET_COUNTERS + level]; }
+
+// "\li%d " with the level's indent in twips, a signed 16-bit value as the Memo application
+// computes it (large indents wrap around).
+void writeOutlineIndent(uint8_t level) {
+  const uint32_t twips = uint32_t{level} * OutlineIndent * 100u;
+  writeLiteral("\\li");
+  writeDecimal(static_cast<int16_t>(twips));
+  writeByte(' ');
+}
+
+// Returns true when the level is an outline item (0 to 8) and its indent has been written.
+// The end of the outline writes "\li0 "; other levels write nothing.
+bool writeOutlineStart() {
+  const uint8_t level = outlineLevel();
+  if (level == OUTLINE_LEVEL_END) {
+    writeLiteral("\\li0 ");
+    return false;
+  }
+  if (level > OUTLINE_MAX_LEVEL) return false;
+  writeOutlineIndent(level);
+  return true;
+}
+
+// The numbers 1 to 12 as the numbering tables of the Memo application spell them; higher
+// numbers are built from ROMAN_DIGITS the same way.
+constexpr int ROMAN_SLOT = 5;
+constexpr char ROMAN_UPPER[12][ROMAN_SLOT] = {"I",   "II", "III", "IV", "V",  "VI",
+                                              "VII", "VIII", "IX", "X",  "XI", "XII"};
+constexpr char ROMAN_LOWER[12][ROMAN_SLOT] = {"i",   "ii", "iii", "iv", "v",  "vi",
+                                              "vii", "viii", "ix", "x",  "xi", "xii"};
+
+struct RomanDigit {
+  unsigned value;
+  std::string_view upper;
+  std::string_view lower;
+};
+//  value  upper  lower
+constexpr std::array<RomanDigit, 13> ROMAN_DIGITS = {{
+    {1000, "M",  "m"},
+    {900,  "CM", "cm"},
+    {500,  "D",  "d"},
+    {400,  "CD", "cd"},
+    {100,  "C",  "c"},
+    {90,   "XC", "xc"},
+    {50,   "L",  "l"},
+    {40,   "XL", "xl"},
+    {10,   "X",  "x"},
+    {9,    "IX", "ix"},
+    {5,    "V",  "v"},
+    {4,    "IV", "iv"},
+    {1,    "I",  "i"},
+}};
+
+// The Roman numeral of counter + 1.
+void writeRoman(uint8_t counter, bool upper) {
+  if (counter < 12) return writeLiteral(upper ? ROMAN_UPPER[counter] : ROMAN_LOWER[counter]);
+  unsigned value = counter + 1u;
+  for (const RomanDigit& d : ROMAN_DIGITS) {
+    for (; value >= d.value; value -= d.value) writeLiteral(upper ? d.upper : d.lower);
+  }
+}
+
+// A, B, ... Z, then AA, BB, ... ZZ, then AAA: the letter of counter mod 26, written
+// counter / 26 + 1 times.
+void writeLetters(uint8_t counter, char first) {
+  const uint8_t letter = static_cast<uint8_t>(first + counter % 26);
+  for (int i = 0; i <= counter / 26; ++i) writeByte(letter);
+}
+
+enum NumberKind : uint8_t {
+  NUMBER_NONE,
+  NUMBER_ROMAN_UPPER,
+  NUMBER_LETTER_UPPER,
+  NUMBER_DECIMAL,
+  NUMBER_LETTER_LOWER,
+  NUMBER_ROMAN_LOWER,
+};
+struct OutlineFormat {
+  NumberKind kind;
+  char closing;  // after the number, followed by a space
+};
+// One row per outline level, 0 to 8: I. A. 1. a. i) a) 1), and nothing at 7 and 8.
+//  kind                 closing
+constexpr std::array<OutlineFormat, OUTLINE_MAX_LEVEL + 1> OUTLINE_FORMATS = {{
+    {NUMBER_ROMAN_UPPER,  '.'},
+    {NUMBER_LETTER_UPPER, '.'},
+    {NUMBER_DECIMAL,      '.'},
+    {NUMBER_LETTER_LOWER, '.'},
+    {NUMBER_ROMAN_LOWER,  ')'},
+    {NUMBER_LETTER_LOWER, ')'},
+    {NUMBER_DECIMAL,      ')'},
+    {NUMBER_NONE,         0},
+    {NUMBER_NONE,         0},
+}};
+
+// 1.2.3. style: every counter from level 0 to the item's own level.
+void writeLegalNumber() {
+  if (!writeOutlineStart()) return;
+  const uint8_t level = outlineLevel();
+  for (int k = 0; k <= level; ++k) {
+    writeDecimal(outlineCounter(k) + 1);
+    writeByte('.');
+  }
+  writeByte(' ');
+}
+
+// I. A. 1. a. i) a) 1) style: the counter of the item's own level only.
+void writeOutlineNumber() {
+  if (!writeOutlineStart()) return;
+  const uint8_t level = outlineLevel();
+  const OutlineFormat& format = OUTLINE_FORMATS[level];
+  const uint8_t c = outlineCounter(level);
+  switch (format.kind) {
+    case NUMBER_NONE:
+      return;
+    case NUMBER_ROMAN_UPPER:
+      writeRoman(c, true);
+      break;
+    case NUMBER_ROMAN_LOWER:
+      writeRoman(c, false);
+      break;
+    case NUMBER_LETTER_UPPER:
+      writeLetters(c, 'A');
+      break;
+    case NUMBER_LETTER_LOWER:
+      writeLetters(c, 'a');
+      break;
+    case NUMBER_DECIMAL:
+      writeDecimal(c + 1);
+      break;
+  }
+  writeByte(static_cast<uint8_t>(format.closing));
+  writeByte(' ');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects.
+
+void readSettings() {
+  NumberingStyle = ObjectBuffer.bytes[SETTINGS_OFFSET_NUMBERING];
+  OutlineIndent = ObjectBuffer.bytes[SETTINGS_OFFSET_INDENT];
+}
+
+struct ObjectAction {
+  GledType type;
+  void (*handle)();
+};
+//  type                 action
+constexpr std::array<ObjectAction, 9> OBJECT_ACTIONS = {{
+    {GLED_SETTINGS,      readSettings},
+    {GLED_HEADER,        [] { writePageText("\n{\\header "); }},
+    {GLED_FOOTER,        [] { writePageText("\n{\\footer "); }},
+    {GLED_OUTLINE,       [] { NumberingStyle == NUMBERING_LEGAL ? writeLegalNumber()
+                                                                : writeOutlineNumber(); }},
+    {GLED_BOLD_OFF,      [] { writeLiteral("\\b0 "); }},
+    {GLED_BOLD_ON,       [] { writeLiteral("\\b "); }},
+    {GLED_UNDERLINE_OFF, [] { writeLiteral("\\ul0 "); }},
+    {GLED_UNDERLINE_ON,  [] { writeLiteral("\\ul "); }},
+    {GLED_FIELD,         writeFieldControl},
+}};
+
+void handleObject(std::FILE* in) {
+  const GledType type = readGledObject(in);
+  if (ObjectBuffer.truncated) {
+    // The input is used up: nothing is written for the part that is there.
+    if (!std::ferror(in)) {
+      Outcome.badContent = true;
+      reportProblem("\nERROR : the Document ends inside a GLED-Object !\n",
+                    "ERROR : GLED-Object cut off");
+    }
+    return;
+  }
+  if (!ObjectBuffer.hasType) return reportUnknown();
+  for (const ObjectAction& a : OBJECT_ACTIONS) {
+    if (a.type == type) return a.handle();
+  }
+  reportUnknown();
+}
+
+// The hot loop: one getc and one table copy per text byte. It keeps the output position in a
+// local and hands it back to Rtf around each object.
+void scanDocument(std::FILE* in) {
+  uint8_t* pos = OutputBlock + Rtf.used;
+  uint8_t* const limit = OutputBlock + OUTPUT_BLOCK_SIZE - ESCAPE_SLOT;
+  for (int c; (c = getc_unlocked(in)) != EOF;) {
+    if (c == GLED_MARKER) {
+      Rtf.used = static_cast<size_t>(pos - OutputBlock);
+      handleObject(in);
+      pos = OutputBlock + Rtf.used;
+      continue;
+    }
+    const TextEscape& e = BODY_ESCAPES[c];
+    std::memcpy(pos, e.text, ESCAPE_SLOT);
+    pos += e.length;
+    if (pos > limit) {
+      Rtf.used = static_cast<size_t>(pos - OutputBlock);
+      flushRtf();
+      pos = OutputBlock;
+    }
+  }
+  Rtf.used = static_cast<size_t>(pos - OutputBlock);
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out) {
+  Rtf = RtfOutput{out, 0, false};
+  Outcome = ConversionOutcome{};
+  writeLiteral("{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\n");
+  scanDocument(in);
+  if (std::ferror(in)) {
+    Outcome.badContent = true;
+    reportProblem("\nERROR : the input file could not be read completely !\n",
+                  "Unable to read INFILE");
+  }
+  writeLiteral("}\n");
+  flushRtf();
+  if (std::fflush(out) != 0 || std::ferror(out)) Rtf.failed = true;
+  Outcome.writeFailed = Rtf.failed;
+  return Outcome;
+}
 
 int convertDocToRtf() {
-  reportProblem("Memo to RTF is not built yet.", "Not built yet");
-  return EXIT_BAD_CONTENT;
+  std::unique_ptr<std::FILE, FileCloser> in(openForReading(DocFileName.c_str()));
+  if (!in) {
+    reportCannotOpenInput();
+    return EXIT_CANNOT_OPEN;
+  }
+  // Opening the output empties it, so a conversion onto its own input is refused first.
+  if (namesSameFile(DocFileName.c_str(), RtfFileName.c_str())) {
+    in.reset();
+    reportSameFile();
+    return EXIT_CANNOT_OPEN;
+  }
+  std::FILE* out = std::fopen(RtfFileName.c_str(), "wb");
+  if (out == nullptr) {
+    in.reset();
+    reportCannotOpenOutput();
+    return EXIT_CANNOT_OPEN;
+  }
+  std::setvbuf(in.get(), reinterpret_cast<char*>(InputBlock), _IOFBF, sizeof InputBlock);
+
+  reportStart();
+  ConversionOutcome outcome = convertDocStream(in.get(), out);
+  if (std::fclose(out) != 0) outcome.writeFailed = true;
+  in.reset();
+  reportEnd(outcome);
+  return conversionExitStatus(outcome);
 }

@@ -1,15 +1,24 @@
 // The Memo document to RTF converter: one streaming pass over the document.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 #include "app/report.h"
 
+// The numbering style (offset 13) and outline indent (offset 15) of the last settings object
+// read in this run of the program; 0 at program start. A conversion does not reset them, so a
+// document without a settings object is numbered as the last document that had one.
+extern uint8_t NumberingStyle;
+extern uint8_t OutlineIndent;
+
 // Converts DocFileName into RtfFileName and reports through app/report.h. Returns the exit
 // status of the conversion (EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED; EXIT_CANNOT_OPEN
 // in the interactive mode, where a file that cannot be opened does not end the program).
-int convertDocToRtf();
+// Input and output that are one file are refused before the output is opened.
+[[nodiscard]] int convertDocToRtf();
 
 // The conversion itself, on open streams: the Memo document in, the RTF out (bytes exactly as
-// they go to the file, every line end CR LF). Reports unknown objects through app/report.h and
-// says what it met; the write check covers what reached the stream, not its close.
-ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out);
+// they go to the file, every line end CR LF). Reports unknown and truncated objects through
+// app/report.h and says what it met; the write check covers what reached the stream (it is
+// flushed), not its close. Reads the input only through stdio and never past ObjectBuffer.
+[[nodiscard]] ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out);

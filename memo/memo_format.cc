@@ -29,7 +29,7 @@ GledType readGledObject(std::FILE* in) {
   ObjectBuffer.hasType = false;
   ObjectBuffer.truncated = false;
 
-  const int length = std::getc(in);
+  const int length = getc_unlocked(in);
   if (length == EOF) {
     ObjectBuffer.truncated = true;
     return GLED_SETTINGS;
@@ -38,9 +38,10 @@ GledType readGledObject(std::FILE* in) {
   ObjectBuffer.size = 2;
   if (length < 2) return GLED_SETTINGS;
 
-  // L-1 more bytes: offsets 2 to L. At most 254, so offset L+1 <= 256 stays in the buffer.
+  // L-1 more bytes: offsets 2 to L. At most 254, so the 0x00 after them, at offset L+1 <= 256,
+  // stays in the buffer.
   const size_t wanted = static_cast<size_t>(length) - 1;
-  const size_t got = std::fread(ObjectBuffer.bytes + 2, 1, wanted, in);
+  const size_t got = fread_unlocked(ObjectBuffer.bytes + GLED_OFFSET_TYPE, 1, wanted, in);
   ObjectBuffer.size += static_cast<int>(got);
   ObjectBuffer.truncated = got < wanted;
   ObjectBuffer.hasType = got > 0;

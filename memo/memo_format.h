@@ -83,8 +83,9 @@ extern GledObject ObjectBuffer;
 
 // Called right after a GLED_MARKER was read: reads the length byte L and L-1 further bytes
 // into ObjectBuffer (cleared first) and returns the type at offset 2. A length byte of 0 or 1
-// consumes only itself and the object has no type. Never reads past the buffer.
-GledType readGledObject(std::FILE* in);
+// consumes only itself and the object has no type (hasType false). An input that ends inside
+// the object sets truncated; the bytes it lacks stay 0x00. Never reads past the buffer.
+[[nodiscard]] GledType readGledObject(std::FILE* in);
 
 // Header and footer texts for the next preamble: at most 99 bytes, zero-terminated, with
 // NUL_PLACEHOLDER for each 0x00 of an embedded field.
