@@ -11,7 +11,12 @@ namespace {
 constexpr int16_t RUNNING_X = 570;
 constexpr int16_t RUNNING_Y = 180;
 
-void drawRunning() { drawText(RUNNING_X, RUNNING_Y, "RUNNING"); }
+// Both drawings use the exclusive-or rule the key bar leaves, so that the second one erases the
+// first even when an error box in between left the ordinary rule behind.
+void drawRunning() {
+  if (Drawing.rule != RULE_XOR) setRule(RULE_XOR);
+  drawText(RUNNING_X, RUNNING_Y, "RUNNING");
+}
 
 }  // namespace
 
