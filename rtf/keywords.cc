@@ -173,18 +173,18 @@ constexpr bool fieldsLieInTheirBlocks() {
 }
 static_assert(fieldsLieInTheirBlocks());
 
-// The hash index: open addressing over 256 slots, each the row number + 1 or 0 for empty.
-// FNV-1a over the bytes of the word.
+// The hash index: open addressing over 256 slots, each the row number + 1 or 0 for empty. The
+// hash mixes the length with the first, middle and last byte, which tells the rows apart well
+// enough that most lookups, known word or not, end at the first or second slot.
 constexpr int INDEX_SLOTS = 256;
 static_assert(INDEX_SLOTS > 2 * KEYWORD_COUNT);
 
 constexpr uint32_t hashWord(std::string_view word) {
-  uint32_t h = 2166136261u;
-  for (char c : word) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 16777619u;
-  }
-  return h;
+  const auto n = static_cast<uint32_t>(word.size());
+  const uint32_t key = static_cast<uint8_t>(word[0]) |
+                       static_cast<uint32_t>(static_cast<uint8_t>(word[n - 1])) << 8 |
+                       static_cast<uint32_t>(static_cast<uint8_t>(word[n / 2])) << 16 | n << 24;
+  return (key * 2654435761u) >> 24;
 }
 
 constexpr std::array<uint8_t, INDEX_SLOTS> buildIndex() {
@@ -230,7 +230,7 @@ constexpr Charset CHARSET_OF_SPECIAL[] = {CHARSET_ANSI, CHARSET_PC, CHARSET_PCA,
 
 }  // namespace
 
-int findKeyword(std::string_view word) { return findInIndex(word); }
+int findKeyword(std::string_view word) { return word.empty() ? -1 : findInIndex(word); }
 
 int findKeywordLinear(std::string_view word) {
   for (size_t row = 0; row < KeywordTable.size(); ++row) {

@@ -1,6 +1,8 @@
 #include "rtf/reader.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <ostream>
 #include <string_view>
@@ -85,6 +87,34 @@ constexpr std::array<bool, 256> buildRunStops() {
 }
 constexpr std::array<bool, 256> RUN_STOPS = buildRunStops();
 
+// The first run stop in [p, end), or end. Sixteen bytes at a time: a block with no byte below
+// 0x1B, no 0xFF, brace or backslash holds no stop; the rest is decided by RUN_STOPS.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
+  while (end - p >= 16) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    const auto maybe = (v <= END_OF_FILE_BYTE) | (v == 0xFF) | (v == '{') | (v == '}') | (v == '\\');
+    uint64_t halves[2];
+    std::memcpy(halves, &maybe, sizeof halves);
+    if ((halves[0] | halves[1]) != 0) {
+      // Bytes before the first candidate are plain (the byte order of the halves is the
+      // memory order on a little-endian machine).
+      int skip = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        skip = halves[0] != 0 ? std::countr_zero(halves[0]) / 8
+                              : 8 + std::countr_zero(halves[1]) / 8;
+      }
+      for (const uint8_t* q = p + skip; q != p + 16; ++q) {
+        if (RUN_STOPS[*q]) return q;
+      }
+    }
+    p += 16;
+  }
+  while (p != end && !RUN_STOPS[*p]) ++p;
+  return p;
+}
+
 void startInput(std::FILE* in) {
   Input.stream = in;
   Input.pos = Input.block;
@@ -160,6 +190,56 @@ RtfResult takeHexDigit(int c) {
   return emitChar(v);
 }
 
+// Digits of any number accumulate modulo 2^32; the 16-bit value is the low half of that.
+RtfResult actOnWord(std::string_view word, bool negative, bool hasParam, uint32_t value) {
+  int16_t param = 0;
+  if (hasParam) {
+    if (negative) value = 0u - value;
+    param = static_cast<int16_t>(static_cast<uint16_t>(value));
+    Reader.lastLongParam = static_cast<int32_t>(value);
+  }
+  Reader.wordHasParam = hasParam;
+  return lookupKeyword(word, param, hasParam);
+}
+
+// The common case of scanControl without a byte-by-byte read: a control word that lies whole in
+// the block, parameter and delimiter included, where the reading rules change nothing (no CR
+// inside it, none doubled or followed by 0x1A after it). Returns false, having consumed nothing,
+// when the word does not qualify.
+bool scanWordInBlock(RtfResult& result) {
+  if (Input.hasPushedBack) return false;
+  const uint8_t* const first = Input.pos;
+  const uint8_t* const end = Input.end;
+  const uint8_t* q = first;
+  while (q != end && isLetter(*q)) ++q;
+  const size_t length = static_cast<size_t>(q - first);
+  if (length == 0 || length > MAX_WORD_LETTERS || q == end) return false;
+
+  bool negative = false;
+  if (*q == '-') {
+    negative = true;
+    if (++q == end) return false;
+  }
+  bool hasParam = false;
+  uint32_t value = 0;
+  while (q != end && isDigit(*q)) {
+    hasParam = true;
+    value = value * 10 + static_cast<uint32_t>(*q - '0');
+    ++q;
+  }
+  if (q == end || *q == END_OF_FILE_BYTE) return false;
+  if (*q == CR) {
+    // The CR is dropped and the byte after it is the delimiter.
+    ++q;
+    if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return false;
+  }
+  if (*q == ' ') ++q;
+  Input.pos = q;
+  result = actOnWord(std::string_view(reinterpret_cast<const char*>(first), length), negative,
+                     hasParam, value);
+  return true;
+}
+
 }  // namespace
 
 void resetReader() {
@@ -182,8 +262,7 @@ RtfResult parseRtfStream(std::FILE* in) {
     // Plain text straight from the block, handed on as one run.
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
       const uint8_t* const first = Input.pos;
-      const uint8_t* last = first;
-      while (last != Input.end && !RUN_STOPS[*last]) ++last;
+      const uint8_t* const last = findRunStop(first, Input.end);
       if (last != first) {
         Input.pos = last;
         emitRun(first, static_cast<size_t>(last - first));
@@ -261,6 +340,8 @@ RtfResult closeGroup() {
 RtfResult scanControl(std::FILE* in) {
   if (Input.stream != in) startInput(in);
   Reader.wordHasParam = 0;
+  if (RtfResult result; scanWordInBlock(result)) return result;
+
   int c = readByte();
   if (c == END_OF_INPUT) return RTF_ERR_EOF_IN_CONTROL;
 
@@ -284,7 +365,6 @@ RtfResult scanControl(std::FILE* in) {
     if (c == END_OF_INPUT) return RTF_ERR_EOF_IN_CONTROL;
   }
 
-  // Digits of any number accumulate modulo 2^32; the 16-bit value is its low half.
   bool hasParam = false;
   uint32_t value = 0;
   while (isDigit(c)) {
@@ -292,14 +372,7 @@ RtfResult scanControl(std::FILE* in) {
     value = value * 10 + static_cast<uint32_t>(c - '0');
     c = readByte();
   }
-  int16_t param = 0;
-  if (hasParam) {
-    if (negative) value = 0u - value;
-    param = static_cast<int16_t>(static_cast<uint16_t>(value));
-    Reader.lastLongParam = static_cast<int32_t>(value);
-  }
 
   if (c != ' ' && c != END_OF_INPUT) pushBack(c);
-  Reader.wordHasParam = hasParam;
-  return lookupKeyword(std::string_view(word, length), param, hasParam);
+  return actOnWord(std::string_view(word, length), negative, hasParam, value);
 }
