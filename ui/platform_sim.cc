@@ -296,6 +296,11 @@ void gfxSetMode(uint8_t mode) {
 }
 
 void gfxSetFillPattern(const uint8_t* pattern) {
+  if (!pattern) {  // no pattern at all: nothing to read, and patterned fills draw nothing
+    logLine("gfxSetFillPattern none");
+    Sim.pattern.fill(0);
+    return;
+  }
   std::copy(pattern, pattern + 8, Sim.pattern.begin());
   logLine("gfxSetFillPattern %02X %02X %02X %02X %02X %02X %02X %02X", pattern[0], pattern[1],
           pattern[2], pattern[3], pattern[4], pattern[5], pattern[6], pattern[7]);

@@ -39,7 +39,7 @@
 // the font. A saved image (gfxGetImage) writes exactly imageBufferSize bytes (16-bit
 // arithmetic): a 10-byte head (width, height, bytes per row, rows stored: 16-bit little
 // endian; 2 zero bytes), then the rows, leftmost pixel in the top bit; pixels off the screen
-// are saved as 0 and not put back. gfxPutImage puts it back pixel for pixel whatever its mode.
+// are saved as 0. gfxPutImage puts it back pixel for pixel, clipped, whatever its mode.
 //
 // Text cursor. cursorOn and cursorShow make it visible at the last cursorMove position until
 // cursorOff. It is kept apart from the screen: simPixel, simPicture and simScreen leave it out;
@@ -91,7 +91,7 @@ std::vector<uint8_t> simService61Calls();
 
 // One line per platform call, for tests of order; coordinates and small values in decimal,
 // patterns, fonts and key words in hex:
-//   gfxSetMode 6            gfxSetFillPattern 55 AA 55 AA 55 AA 55 AA
+//   gfxSetMode 6            gfxSetFillPattern 55 AA 55 AA 55 AA 55 AA (none for a null one)
 //   gfxRectangle 1 639 9    gfxLine 20 24            gfxPlot 3 4       gfxMoveTo 0 0
 //   gfxSetColor 1           gfxSetRule 3             gfxSetLineStyle 0x5555
 //   gfxGetImage 0 9 639 34  gfxPutImage 0 0 9        gfxText 39 191 Help
