@@ -1,0 +1,43 @@
+// What the fuzz targets share: the converters run on bytes in memory through the same stream
+// functions the program uses on files, and a check that ends the run loudly.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/report.h"
+
+// Batch reporting with the console sent to /dev/null: the converters then report as the batch
+// program does, and the fuzzer's own output stays readable. Call once, first.
+void prepareBatchConversions();
+
+struct Converted {
+  std::string bytes;          // everything the converter wrote
+  ConversionOutcome outcome;  // what it says it met
+};
+// One conversion of size bytes at data, read from a memory stream into a memory stream.
+Converted convertDocBytes(const uint8_t* data, size_t size);
+Converted convertRtfBytes(const uint8_t* data, size_t size);
+inline Converted convertDocBytes(const std::string& bytes) {
+  return convertDocBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+inline Converted convertRtfBytes(const std::string& bytes) {
+  return convertRtfBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Writes what failed, with the bytes concerned in hex (at most the first 512), and aborts so
+// that the fuzzer keeps the input and a replay fails.
+[[noreturn]] void failCheck(const char* what, const std::string& bytes);
+
+// Checks of what the converters write, whatever they were given. Each returns a description of
+// the first fault found, or nullptr.
+//
+// An RTF file from the Memo converter: the fixed prologue, the closing "}" and CR LF line ends.
+const char* rtfOutputFault(const std::string& rtf);
+// A Memo document from the RTF converter: the settings template, a header and a footer object
+// with at most 79 bytes of text and zero padding, and a body in which every 0xFF begins one of
+// the attribute or field objects and every 0x0A follows a 0x0D.
+const char* memoOutputFault(const std::string& doc);
+
+// "FF 04 21 03 FF" -> those five bytes.
+std::string hexBytes(const char* text);
