@@ -1,9 +1,8 @@
 // Runs the built kalven program on small files and checks its exit status, its console text and
 // the files it leaves.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -85,8 +84,8 @@ TEST(Batch, AnythingElseIsAnInteractiveStartThatPrintsTheUsage) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"/d"},
-      {"/d", "a.doc"},                     // two names are needed
-      {"/d", "a.doc", "b.rtf", "c.rtf"},   // and no more
+      {"/d", "a.doc"},                    // two names are needed
+      {"/d", "a.doc", "b.rtf", "c.rtf"},  // and no more
       {"/dx", "a.doc", "b.rtf"},
       {"d", "a.doc", "b.rtf"},
       {"/b", "a.doc", "b.rtf"},
@@ -110,7 +109,7 @@ TEST(Batch, FileThatCannotBeOpenedEndsWithTheShortUsage) {
   mkdir(dir.file("folder").c_str(), 0755);
   const std::vector<std::vector<std::string>> cases = {
       {"/d", dir.file("missing.doc"), dir.file("out.rtf")},
-      {"/d", dir.file("folder"), dir.file("out.rtf")},           // a folder is no document
+      {"/d", dir.file("folder"), dir.file("out.rtf")},  // a folder is no document
       {"/d", dir.file("in.doc"), dir.file("no/such/out.rtf")},
       {"/d", dir.file("in.doc"), dir.file("folder")},
       {"/r", dir.file("missing.rtf"), dir.file("out.doc")},
@@ -133,12 +132,9 @@ TEST(Batch, InputNamedAsOutputIsRefusedAndKept) {
   ASSERT_EQ(link(dir.file("in.doc").c_str(), dir.file("hard.doc").c_str()), 0);
   ASSERT_EQ(symlink("in.doc", dir.file("soft.doc").c_str()), 0);
   const std::vector<std::vector<std::string>> cases = {
-      {"/d", "in.doc", "in.doc"},
-      {"/d", "in.doc", "./in.doc"},
-      {"/d", "in.doc", dir.file("in.doc")},
-      {"/d", "hard.doc", "in.doc"},
-      {"/d", "in.doc", "soft.doc"},
-      {"/r", "in.rtf", "in.rtf"},
+      {"/d", "in.doc", "in.doc"},           {"/d", "in.doc", "./in.doc"},
+      {"/d", "in.doc", dir.file("in.doc")}, {"/d", "hard.doc", "in.doc"},
+      {"/d", "in.doc", "soft.doc"},         {"/r", "in.rtf", "in.rtf"},
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -187,9 +183,9 @@ TEST(Batch, OutputThatCannotBeWrittenEndsWithFour) {
     std::string reports;
   };
   const Case cases[] = {
-      {"small.doc", ""},             // fails when the output is flushed
-      {"large.doc", ""},             // fails while converting
-      {"bad.doc", UNKNOWN_OBJECT},   // bad content too: the write failure decides
+      {"small.doc", ""},            // fails when the output is flushed
+      {"large.doc", ""},            // fails while converting
+      {"bad.doc", UNKNOWN_OBJECT},  // bad content too: the write failure decides
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -238,14 +234,15 @@ TEST(Batch, NameTooLongForTheSystemIsReportedAsNotOpenable) {
 
 TEST(Batch, BundledExampleConverts) {
   ScopedTempDir dir;
-  const RunResult r =
-      runKalven({"/d", std::string(KALVEN_SOURCE_DIR) + "/examples/example.doc", dir.file("x.rtf")});
+  const RunResult r = runKalven(
+      {"/d", std::string(KALVEN_SOURCE_DIR) + "/examples/example.doc", dir.file("x.rtf")});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, RUNNING + DONE);
   const std::string rtf = readFile(dir.file("x.rtf"));
-  for (const char* part : {"{\\header Club notes\tpage \\chpgn  }", "{\\footer Printed \\chdate }",
-                           "\\b Caf\\'82 M\\'81ller", "\\ul summer fair\\ul0 ", "Date:\r\n\\tab \\chdate ",
-                           "\\par \\li300 B. Cakes", "\\par \\li0 II. Money", "\\page Appendix"}) {
+  for (const char* part :
+       {"{\\header Club notes\tpage \\chpgn  }", "{\\footer Printed \\chdate }",
+        "\\b Caf\\'82 M\\'81ller", "\\ul summer fair\\ul0 ", "Date:\r\n\\tab \\chdate ",
+        "\\par \\li300 B. Cakes", "\\par \\li0 II. Money", "\\page Appendix"}) {
     EXPECT_NE(rtf.find(part), std::string::npos) << part;
   }
 }

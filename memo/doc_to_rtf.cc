@@ -1,6 +1,9 @@
 #include "memo/doc_to_rtf.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -15,16 +18,23 @@ uint8_t OutlineIndent;
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Output. The RTF goes through one block; a text byte is copied from a table of escapes whose
-// entries have their line ends already as CR LF. Literals with "\n" are translated on the way.
+// Input and output, each through one block. Runs of text bytes that stand for themselves are
+// copied whole; any other text byte is copied from a table of escapes whose entries have their
+// line ends already as CR LF. Literals with "\n" are translated on the way.
 
-constexpr size_t OUTPUT_BLOCK_SIZE = 64 * 1024;
 constexpr size_t INPUT_BLOCK_SIZE = 128 * 1024;
-// The longest RTF a single text byte turns into, CR LF "\par " (7), padded to whole copies.
-constexpr size_t ESCAPE_SLOT = 8;
+constexpr size_t OUTPUT_BLOCK_SIZE = 128 * 1024;
 
-uint8_t OutputBlock[OUTPUT_BLOCK_SIZE];
 uint8_t InputBlock[INPUT_BLOCK_SIZE];
+uint8_t OutputBlock[OUTPUT_BLOCK_SIZE];
+
+struct DocInput {
+  std::FILE* stream;
+  size_t pos;  // next byte of InputBlock to take
+  size_t end;  // bytes of InputBlock that hold input
+  bool ended;  // the stream is used up (or failed): no more reads
+};
+DocInput Doc;
 
 struct RtfOutput {
   std::FILE* stream;
@@ -34,12 +44,48 @@ struct RtfOutput {
 RtfOutput Rtf;
 ConversionOutcome Outcome;
 
+// Returns false when the input is used up.
+bool refillInput() {
+  Doc.pos = 0;
+  Doc.end = Doc.ended ? 0 : std::fread(InputBlock, 1, INPUT_BLOCK_SIZE, Doc.stream);
+  if (Doc.end < INPUT_BLOCK_SIZE) Doc.ended = true;
+  return Doc.end > 0;
+}
+
+// The byte source of readGledObjectFrom: the rest of the object from the input block.
+size_t takeInput(uint8_t* dest, size_t n) {
+  if (n <= Doc.end - Doc.pos) {
+    std::memcpy(dest, InputBlock + Doc.pos, n);
+    Doc.pos += n;
+    return n;
+  }
+  size_t got = 0;
+  while (got < n && (Doc.pos < Doc.end || refillInput())) {
+    const size_t k = std::min(n - got, Doc.end - Doc.pos);
+    std::memcpy(dest + got, InputBlock + Doc.pos, k);
+    Doc.pos += k;
+    got += k;
+  }
+  return got;
+}
+
 void flushRtf() {
   if (!Rtf.failed && Rtf.used > 0 &&
       std::fwrite(OutputBlock, 1, Rtf.used, Rtf.stream) != Rtf.used) {
     Rtf.failed = true;
   }
   Rtf.used = 0;
+}
+
+void writeBytes(const uint8_t* bytes, size_t n) {
+  while (n > 0) {
+    if (Rtf.used == OUTPUT_BLOCK_SIZE) flushRtf();
+    const size_t k = std::min(n, OUTPUT_BLOCK_SIZE - Rtf.used);
+    std::memcpy(OutputBlock + Rtf.used, bytes, k);
+    Rtf.used += k;
+    bytes += k;
+    n -= k;
+  }
 }
 
 void writeByte(uint8_t byte) {
@@ -70,6 +116,8 @@ void writeDecimal(int value) {
 // ---------------------------------------------------------------------------------------------
 // Escape tables, built at compile time from short lists of rules.
 
+// The longest RTF a single text byte turns into is CR LF "\\par " (7 bytes).
+constexpr size_t ESCAPE_SLOT = 8;
 struct TextEscape {
   uint8_t text[ESCAPE_SLOT];
   uint8_t length;
@@ -83,6 +131,7 @@ struct EscapeRule {
 
 // Text bytes of the body. Bytes 0x80 to 0xFE become \'hh; all others are written as they are.
 // A raw 0x1A would end the input of an RTF reader, so it is escaped too.
+// clang-format off
 //  byte  written
 constexpr std::array<EscapeRule, 7> BODY_TEXT_RULES = {{
     {0x0D, "\n\\par "},
@@ -93,9 +142,11 @@ constexpr std::array<EscapeRule, 7> BODY_TEXT_RULES = {{
     {0x5C, "\\\\"},
     {0x1A, "\\'1a"},
 }};
+// clang-format on
 
 // Text bytes of a page header or footer (the control words of its fields are not escaped).
 // Bytes above 0x7F go as they are.
+// clang-format off
 //  byte  written
 constexpr std::array<EscapeRule, 5> PAGE_TEXT_RULES = {{
     {0x0A, "\n"},
@@ -104,6 +155,7 @@ constexpr std::array<EscapeRule, 5> PAGE_TEXT_RULES = {{
     {0x5C, "\\\\"},
     {0x1A, "\\'1a"},
 }};
+// clang-format on
 
 constexpr TextEscape escapeOf(std::string_view rtf) {
   TextEscape e{};
@@ -138,9 +190,33 @@ static_assert(BODY_ESCAPES[0x0D].length == 7 && BODY_ESCAPES[0xE9].text[2] == 'e
 static_assert(PAGE_ESCAPES[0x0A].length == 2 && PAGE_ESCAPES[0xE9].length == 1);
 
 void writeEscaped(const EscapeTable& table, uint8_t byte) {
-  const TextEscape& e = table[byte];
-  for (uint8_t i = 0; i < e.length; ++i) writeByte(e.text[i]);
+  writeBytes(table[byte].text, table[byte].length);
 }
+
+// The body's text bytes that stand for themselves; the marker is not one of them.
+constexpr std::array<bool, 256> makePlainBytes() {
+  std::array<bool, 256> plain{};
+  for (int b = 0; b < 256; ++b) {
+    plain[b] = b != GLED_MARKER && BODY_ESCAPES[b].length == 1 && BODY_ESCAPES[b].text[0] == b;
+  }
+  return plain;
+}
+constexpr std::array<bool, 256> PLAIN_BYTES = makePlainBytes();
+
+// The scan looks at 16 bytes at once: plain bytes are those below 0x80 that no rule names.
+constexpr bool plainIsBelow0x80AndUnruled() {
+  for (int b = 0; b < 256; ++b) {
+    bool ruled = false;
+    for (const EscapeRule& rule : BODY_TEXT_RULES) ruled = ruled || rule.byte == b;
+    if (PLAIN_BYTES[b] != (b < 0x80 && !ruled)) return false;
+  }
+  return true;
+}
+static_assert(plainIsBelow0x80AndUnruled());
+static_assert(BODY_TEXT_RULES.size() == 7);
+
+constexpr size_t CHUNK = 16;
+using Chunk = uint8_t __attribute__((vector_size(CHUNK)));
 
 // ---------------------------------------------------------------------------------------------
 // Reports. Each also marks the outcome, so that the caller can choose the exit status.
@@ -158,6 +234,7 @@ struct FieldWord {
   std::string_view rtf;
 };
 
+// clang-format off
 //  sub-type                written
 constexpr std::array<FieldWord, 4> BODY_FIELD_WORDS = {{
     {GLED_FIELD_DATE,        "\\chdate "},
@@ -165,16 +242,19 @@ constexpr std::array<FieldWord, 4> BODY_FIELD_WORDS = {{
     {GLED_FIELD_PAGE_NUMBER, "\\chpgn "},
     {GLED_FIELD_PAGE_BREAK,  "\\page "},
 }};
+// clang-format on
 
 // A field embedded in a header or footer text is overwritten in place by its control word,
 // which fills the object's 8 bytes exactly (the page number with a second space). The passes
 // run in this order.
+// clang-format off
 //  sub-type                written
 constexpr std::array<FieldWord, 3> PAGE_FIELD_WORDS = {{
     {GLED_FIELD_DATE,        "\\chdate "},
     {GLED_FIELD_TIME,        "\\chtime "},
     {GLED_FIELD_PAGE_NUMBER, "\\chpgn  "},
 }};
+// clang-format on
 static_assert(PAGE_FIELD_WORDS[0].rtf.size() == FIELD_OBJECT_SIZE &&
               PAGE_FIELD_WORDS[1].rtf.size() == FIELD_OBJECT_SIZE &&
               PAGE_FIELD_WORDS[2].rtf.size() == FIELD_OBJECT_SIZE);
@@ -255,16 +335,17 @@ bool writeOutlineStart() {
 // The numbers 1 to 12 as the numbering tables of the Memo application spell them; higher
 // numbers are built from ROMAN_DIGITS the same way.
 constexpr int ROMAN_SLOT = 5;
-constexpr char ROMAN_UPPER[12][ROMAN_SLOT] = {"I",   "II", "III", "IV", "V",  "VI",
-                                              "VII", "VIII", "IX", "X",  "XI", "XII"};
-constexpr char ROMAN_LOWER[12][ROMAN_SLOT] = {"i",   "ii", "iii", "iv", "v",  "vi",
-                                              "vii", "viii", "ix", "x",  "xi", "xii"};
+constexpr char ROMAN_UPPER[12][ROMAN_SLOT] = {"I",   "II",   "III", "IV", "V",  "VI",
+                                              "VII", "VIII", "IX",  "X",  "XI", "XII"};
+constexpr char ROMAN_LOWER[12][ROMAN_SLOT] = {"i",   "ii",   "iii", "iv", "v",  "vi",
+                                              "vii", "viii", "ix",  "x",  "xi", "xii"};
 
 struct RomanDigit {
   unsigned value;
   std::string_view upper;
   std::string_view lower;
 };
+// clang-format off
 //  value  upper  lower
 constexpr std::array<RomanDigit, 13> ROMAN_DIGITS = {{
     {1000, "M",  "m"},
@@ -281,6 +362,7 @@ constexpr std::array<RomanDigit, 13> ROMAN_DIGITS = {{
     {4,    "IV", "iv"},
     {1,    "I",  "i"},
 }};
+// clang-format on
 
 // The Roman numeral of counter + 1.
 void writeRoman(uint8_t counter, bool upper) {
@@ -311,6 +393,7 @@ struct OutlineFormat {
   char closing;  // after the number, followed by a space
 };
 // One row per outline level, 0 to 8: I. A. 1. a. i) a) 1), and nothing at 7 and 8.
+// clang-format off
 //  kind                 closing
 constexpr std::array<OutlineFormat, OUTLINE_MAX_LEVEL + 1> OUTLINE_FORMATS = {{
     {NUMBER_ROMAN_UPPER,  '.'},
@@ -323,6 +406,7 @@ constexpr std::array<OutlineFormat, OUTLINE_MAX_LEVEL + 1> OUTLINE_FORMATS = {{
     {NUMBER_NONE,         0},
     {NUMBER_NONE,         0},
 }};
+// clang-format on
 
 // 1.2.3. style: every counter from level 0 to the item's own level.
 void writeLegalNumber() {
@@ -372,29 +456,38 @@ void readSettings() {
   OutlineIndent = ObjectBuffer.bytes[SETTINGS_OFFSET_INDENT];
 }
 
+void writeOutline() {
+  if (NumberingStyle == NUMBERING_LEGAL) {
+    writeLegalNumber();
+  } else {
+    writeOutlineNumber();
+  }
+}
+
 struct ObjectAction {
   GledType type;
   void (*handle)();
 };
+// clang-format off
 //  type                 action
 constexpr std::array<ObjectAction, 9> OBJECT_ACTIONS = {{
     {GLED_SETTINGS,      readSettings},
     {GLED_HEADER,        [] { writePageText("\n{\\header "); }},
     {GLED_FOOTER,        [] { writePageText("\n{\\footer "); }},
-    {GLED_OUTLINE,       [] { NumberingStyle == NUMBERING_LEGAL ? writeLegalNumber()
-                                                                : writeOutlineNumber(); }},
+    {GLED_OUTLINE,       writeOutline},
     {GLED_BOLD_OFF,      [] { writeLiteral("\\b0 "); }},
     {GLED_BOLD_ON,       [] { writeLiteral("\\b "); }},
     {GLED_UNDERLINE_OFF, [] { writeLiteral("\\ul0 "); }},
     {GLED_UNDERLINE_ON,  [] { writeLiteral("\\ul "); }},
     {GLED_FIELD,         writeFieldControl},
 }};
+// clang-format on
 
-void handleObject(std::FILE* in) {
-  const GledType type = readGledObject(in);
+void handleObject() {
+  const GledType type = readGledObjectFrom(takeInput);
   if (ObjectBuffer.truncated) {
     // The input is used up: nothing is written for the part that is there.
-    if (!std::ferror(in)) {
+    if (!std::ferror(Doc.stream)) {
       Outcome.badContent = true;
       reportProblem("\nERROR : the Document ends inside a GLED-Object !\n",
                     "ERROR : GLED-Object cut off");
@@ -408,28 +501,69 @@ void handleObject(std::FILE* in) {
   reportUnknown();
 }
 
-// The hot loop: one getc and one table copy per text byte. It keeps the output position in a
-// local and hands it back to Rtf around each object.
-void scanDocument(std::FILE* in) {
-  uint8_t* pos = OutputBlock + Rtf.used;
-  uint8_t* const limit = OutputBlock + OUTPUT_BLOCK_SIZE - ESCAPE_SLOT;
-  for (int c; (c = getc_unlocked(in)) != EOF;) {
-    if (c == GLED_MARKER) {
-      Rtf.used = static_cast<size_t>(pos - OutputBlock);
-      handleObject(in);
-      pos = OutputBlock + Rtf.used;
-      continue;
-    }
-    const TextEscape& e = BODY_ESCAPES[c];
-    std::memcpy(pos, e.text, ESCAPE_SLOT);
-    pos += e.length;
-    if (pos > limit) {
-      Rtf.used = static_cast<size_t>(pos - OutputBlock);
-      flushRtf();
-      pos = OutputBlock;
-    }
+// One pass over the input blocks. Sixteen input bytes are copied to the output at a time and
+// the output position moves on over those that are plain; the first other byte is escaped or
+// starts an object, and the bytes copied after it are overwritten. The positions live in
+// locals and go back to Doc and Rtf around each object and each block change.
+void scanDocument() {
+  Chunk ruled[BODY_TEXT_RULES.size()];
+  for (size_t i = 0; i < BODY_TEXT_RULES.size(); ++i) {
+    ruled[i] = Chunk{} + BODY_TEXT_RULES[i].byte;
   }
-  Rtf.used = static_cast<size_t>(pos - OutputBlock);
+  const Chunk high = Chunk{} + 0x80;
+  // Room for one chunk and one escape after the output position.
+  uint8_t* const outLimit = OutputBlock + OUTPUT_BLOCK_SIZE - CHUNK - ESCAPE_SLOT;
+
+  while (Doc.pos < Doc.end || refillInput()) {
+    const uint8_t* in = InputBlock + Doc.pos;
+    const uint8_t* const inEnd = InputBlock + Doc.end;
+    uint8_t* out = OutputBlock + Rtf.used;
+    while (in < inEnd) {
+      if (out > outLimit) {
+        Rtf.used = static_cast<size_t>(out - OutputBlock);
+        flushRtf();
+        out = OutputBlock;
+      }
+      if (inEnd - in >= static_cast<ptrdiff_t>(CHUNK)) {
+        Chunk v;
+        std::memcpy(&v, in, CHUNK);
+        std::memcpy(out, &v, CHUNK);
+        Chunk special = v >= high;
+        special |= (v == ruled[0]) | (v == ruled[1]) | (v == ruled[2]) | (v == ruled[3]);
+        special |= (v == ruled[4]) | (v == ruled[5]) | (v == ruled[6]);
+        uint64_t halves[2];
+        std::memcpy(halves, &special, sizeof halves);
+        if ((halves[0] | halves[1]) == 0) {
+          in += CHUNK;
+          out += CHUNK;
+          continue;
+        }
+        // Each special byte is 0xFF in the mask: the lowest one set is the first in memory.
+        const int plain =
+            halves[0] != 0 ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
+        in += plain;
+        out += plain;
+      } else if (PLAIN_BYTES[*in]) {
+        *out++ = *in++;
+        continue;
+      }
+      const uint8_t byte = *in++;
+      if (byte == GLED_MARKER) {
+        Doc.pos = static_cast<size_t>(in - InputBlock);
+        Rtf.used = static_cast<size_t>(out - OutputBlock);
+        handleObject();
+        // The object may have refilled the input block.
+        in = InputBlock + Doc.pos;
+        out = OutputBlock + Rtf.used;
+        break;
+      }
+      const TextEscape& e = BODY_ESCAPES[byte];
+      std::memcpy(out, e.text, ESCAPE_SLOT);
+      out += e.length;
+    }
+    Doc.pos = static_cast<size_t>(in - InputBlock);
+    Rtf.used = static_cast<size_t>(out - OutputBlock);
+  }
 }
 
 struct FileCloser {
@@ -439,10 +573,11 @@ struct FileCloser {
 }  // namespace
 
 ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out) {
+  Doc = DocInput{in, 0, 0, false};
   Rtf = RtfOutput{out, 0, false};
   Outcome = ConversionOutcome{};
   writeLiteral("{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\n");
-  scanDocument(in);
+  scanDocument();
   if (std::ferror(in)) {
     Outcome.badContent = true;
     reportProblem("\nERROR : the input file could not be read completely !\n",
@@ -473,7 +608,6 @@ int convertDocToRtf() {
     reportCannotOpenOutput();
     return EXIT_CANNOT_OPEN;
   }
-  std::setvbuf(in.get(), reinterpret_cast<char*>(InputBlock), _IOFBF, sizeof InputBlock);
 
   reportStart();
   ConversionOutcome outcome = convertDocStream(in.get(), out);

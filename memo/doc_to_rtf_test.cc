@@ -115,11 +115,11 @@ TEST_F(DocToRtf, TextBytes) {
   const Case cases[] = {
       {hex("41 42 0D 0A 43"), "AB\r\n\\par C"},  // paragraph end; its line feed is dropped
       {"a\tb", "a\r\n\\tab b"},
-      {hex("0A 0A"), ""},                  // line feeds alone
+      {hex("0A 0A"), ""},  // line feeds alone
       {hex("0D 0D"), "\r\n\\par \r\n\\par "},
       {"{x}\\", "\\{x\\}\\\\"},
       {hex("80 E9 FE"), "\\'80\\'e9\\'fe"},
-      {hex("1A"), "\\'1a"},                // a raw 0x1A would end the input of an RTF reader
+      {hex("1A"), "\\'1a"},  // a raw 0x1A would end the input of an RTF reader
       {hex("00 01 1B 7F 20 7E"), hex("00 01 1B 7F 20 7E")},
   };
   for (const Case& c : cases) {
@@ -167,7 +167,8 @@ TEST_F(DocToRtf, HeaderAndFooterTexts) {
       // The document's own braces and backslashes are escaped, the fields' words are not.
       {pageObject(1, "{\\x}" + PAGE_NUMBER), "\r\n{\\header \\{\\\\x\\}\\chpgn  }"},
       // Line feed as CR LF, a lone CR stays, 0x1A escaped, high bytes as they are.
-      {pageObject(1, hex("61 0A 62 0D 63 1A E9")), "\r\n{\\header a\r\nb\rc\\'1a" + hex("E9") + "}"},
+      {pageObject(1, hex("61 0A 62 0D 63 1A E9")),
+       "\r\n{\\header a\r\nb\rc\\'1a" + hex("E9") + "}"},
       // A page break has no word in a header: its bytes stay.
       {pageObject(1, "p" + PAGE_BREAK), "\r\n{\\header p" + PAGE_BREAK + "}"},
       // The area is full: all 128 bytes and nothing after them.
@@ -183,8 +184,7 @@ TEST_F(DocToRtf, HeaderFieldMustFitInTheTextArea) {
   // A date field at offset 128 of the object would end at 135, past the area: it is no
   // field, and its sub-type byte 0x00 (offset 132) ends the text.
   const std::string text = std::string(121, 't') + DATE.substr(0, 7);
-  const std::string expected =
-      "\r\n{\\header " + std::string(121, 't') + hex("FF 07 40 6E") + "}";
+  const std::string expected = "\r\n{\\header " + std::string(121, 't') + hex("FF 07 40 6E") + "}";
   EXPECT_EQ(toHex(body(pageObject(1, text))), toHex(expected));
   // One byte earlier it fits and is expanded.
   const std::string fits = std::string(120, 't') + DATE;
@@ -220,15 +220,19 @@ TEST_F(DocToRtf, OutlineNumbering) {
     std::string rtf;  // with indent 3
   };
   const Case cases[] = {
-      {0, 0, "\\li0 I. "},        {0, 3, "\\li0 IV. "},        {0, 11, "\\li0 XII. "},
-      {0, 12, "\\li0 XIII. "},    {0, 48, "\\li0 XLIX. "},     {0, 255, "\\li0 CCLVI. "},
-      {1, 2, "\\li300 C. "},      {1, 25, "\\li300 Z. "},      {1, 26, "\\li300 AA. "},
-      {1, 27, "\\li300 BB. "},    {1, 52, "\\li300 AAA. "},    {1, 255, "\\li300 VVVVVVVVVV. "},
-      {2, 0, "\\li600 1. "},      {2, 255, "\\li600 256. "},   {3, 1, "\\li900 b. "},
-      {3, 26, "\\li900 aa. "},    {4, 0, "\\li1200 i) "},      {4, 8, "\\li1200 ix) "},
-      {4, 13, "\\li1200 xiv) "},  {5, 4, "\\li1500 e) "},      {5, 28, "\\li1500 cc) "},
-      {6, 9, "\\li1800 10) "},    {7, 5, "\\li2100 "},         {8, 5, "\\li2400 "},
-      {0xFF, 0, "\\li0 "},        {9, 0, ""},
+      {0, 0, "\\li0 I. "},       {0, 3, "\\li0 IV. "},
+      {0, 11, "\\li0 XII. "},    {0, 12, "\\li0 XIII. "},
+      {0, 48, "\\li0 XLIX. "},   {0, 255, "\\li0 CCLVI. "},
+      {1, 2, "\\li300 C. "},     {1, 25, "\\li300 Z. "},
+      {1, 26, "\\li300 AA. "},   {1, 27, "\\li300 BB. "},
+      {1, 52, "\\li300 AAA. "},  {1, 255, "\\li300 VVVVVVVVVV. "},
+      {2, 0, "\\li600 1. "},     {2, 255, "\\li600 256. "},
+      {3, 1, "\\li900 b. "},     {3, 26, "\\li900 aa. "},
+      {4, 0, "\\li1200 i) "},    {4, 8, "\\li1200 ix) "},
+      {4, 13, "\\li1200 xiv) "}, {5, 4, "\\li1500 e) "},
+      {5, 28, "\\li1500 cc) "},  {6, 9, "\\li1800 10) "},
+      {7, 5, "\\li2100 "},       {8, 5, "\\li2400 "},
+      {0xFF, 0, "\\li0 "},       {9, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << int{c.level} << " counter " << int{c.counter});
@@ -271,10 +275,10 @@ TEST_F(DocToRtf, UnknownObjectsAreReportedAndSkipped) {
     int reports;
   };
   const Case cases[] = {
-      {"a" + hex("FF 05 77 01 04 FF") + "b", "ab", 1},         // unknown type
-      {"a" + hex("FF 07 40 6E 04 00 06 FF") + "b", "ab", 1},   // unknown field sub-type
+      {"a" + hex("FF 05 77 01 04 FF") + "b", "ab", 1},            // unknown type
+      {"a" + hex("FF 07 40 6E 04 00 06 FF") + "b", "ab", 1},      // unknown field sub-type
       {"a" + hex("FF 00") + "b" + hex("FF 01") + "c", "abc", 2},  // length byte 0 and 1
-      {hex("FF 03 30 FF FF 03 31 FF") + BOLD_ON, "\\b ", 2},   // one report per object
+      {hex("FF 03 30 FF FF 03 31 FF") + BOLD_ON, "\\b ", 2},      // one report per object
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.doc));

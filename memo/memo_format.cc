@@ -23,37 +23,16 @@ const std::array<uint8_t, SETTINGS_SIZE> MEMO_SETTINGS_TEMPLATE = {
 };
 
 GledType readGledObject(std::FILE* in) {
-  std::memset(ObjectBuffer.bytes, 0, sizeof ObjectBuffer.bytes);
-  ObjectBuffer.bytes[0] = GLED_MARKER;
-  ObjectBuffer.size = 1;
-  ObjectBuffer.hasType = false;
-  ObjectBuffer.truncated = false;
-
-  const int length = getc_unlocked(in);
-  if (length == EOF) {
-    ObjectBuffer.truncated = true;
-    return GLED_SETTINGS;
-  }
-  ObjectBuffer.bytes[GLED_OFFSET_LENGTH] = static_cast<uint8_t>(length);
-  ObjectBuffer.size = 2;
-  if (length < 2) return GLED_SETTINGS;
-
-  // L-1 more bytes: offsets 2 to L. At most 254, so the 0x00 after them, at offset L+1 <= 256,
-  // stays in the buffer.
-  const size_t wanted = static_cast<size_t>(length) - 1;
-  const size_t got = fread_unlocked(ObjectBuffer.bytes + GLED_OFFSET_TYPE, 1, wanted, in);
-  ObjectBuffer.size += static_cast<int>(got);
-  ObjectBuffer.truncated = got < wanted;
-  ObjectBuffer.hasType = got > 0;
-  return static_cast<GledType>(ObjectBuffer.bytes[GLED_OFFSET_TYPE]);
+  return readGledObjectFrom(
+      [in](uint8_t* dest, size_t n) { return fread_unlocked(dest, 1, n, in); });
 }
 
 namespace {
 
 void writePageObject(std::FILE* out, GledType type, const uint8_t* text) {
   const size_t n = strnlen(reinterpret_cast<const char*>(text), PAGE_TEXT_SIZE - 1);
-  uint8_t object[PAGE_OBJECT_SIZE] = {GLED_MARKER, PAGE_OBJECT_SIZE - 1, type, 0x00, 0x00,
-                                      static_cast<uint8_t>(n), 0x00};
+  uint8_t object[PAGE_OBJECT_SIZE] = {GLED_MARKER, PAGE_OBJECT_SIZE - 1,    type, 0x00,
+                                      0x00,        static_cast<uint8_t>(n), 0x00};
   for (size_t i = 0; i < n; ++i) {
     object[PAGE_TEXT_OFFSET + i] = text[i] == NUL_PLACEHOLDER ? 0x00 : text[i];
   }

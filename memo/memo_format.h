@@ -6,8 +6,10 @@
 // and takes L+1 bytes; L counts from the length byte to the closing marker.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 constexpr uint8_t GLED_MARKER = 0xFF;
 
@@ -36,7 +38,7 @@ constexpr int GLED_OFFSET_LENGTH = 1;
 constexpr int GLED_OFFSET_TYPE = 2;
 constexpr int SETTINGS_OFFSET_NUMBERING = 13;
 constexpr int SETTINGS_OFFSET_INDENT = 15;
-constexpr int PAGE_TEXT_OFFSET = 7;        // header and footer text area: offsets 7 to 134
+constexpr int PAGE_TEXT_OFFSET = 7;  // header and footer text area: offsets 7 to 134
 constexpr int PAGE_TEXT_AREA = 128;
 constexpr int OUTLINE_OFFSET_LEVEL = 3;
 constexpr int OUTLINE_OFFSET_COUNTERS = 4;  // counter of level k at 4 + k
@@ -86,6 +88,34 @@ extern GledObject ObjectBuffer;
 // consumes only itself and the object has no type (hasType false). An input that ends inside
 // the object sets truncated; the bytes it lacks stay 0x00. Never reads past the buffer.
 [[nodiscard]] GledType readGledObject(std::FILE* in);
+
+// The same over any byte source, for a reader that keeps its own input block: take(dest, n)
+// copies up to n bytes of the input to dest and returns how many it had (fewer only at the end).
+template <typename Take>
+[[nodiscard]] GledType readGledObjectFrom(Take take) {
+  std::memset(ObjectBuffer.bytes, 0, sizeof ObjectBuffer.bytes);
+  ObjectBuffer.bytes[0] = GLED_MARKER;
+  ObjectBuffer.size = 1;
+  ObjectBuffer.hasType = false;
+  ObjectBuffer.truncated = false;
+
+  if (take(ObjectBuffer.bytes + GLED_OFFSET_LENGTH, 1) == 0) {
+    ObjectBuffer.truncated = true;
+    return GLED_SETTINGS;
+  }
+  const uint8_t length = ObjectBuffer.bytes[GLED_OFFSET_LENGTH];
+  ObjectBuffer.size = 2;
+  if (length < 2) return GLED_SETTINGS;
+
+  // L-1 more bytes: offsets 2 to L. At most 254, so the 0x00 after them, at offset L+1 <= 256,
+  // stays in the buffer.
+  const size_t wanted = length - 1u;
+  const size_t got = take(ObjectBuffer.bytes + GLED_OFFSET_TYPE, wanted);
+  ObjectBuffer.size += static_cast<int>(got);
+  ObjectBuffer.truncated = got < wanted;
+  ObjectBuffer.hasType = got > 0;
+  return static_cast<GledType>(ObjectBuffer.bytes[GLED_OFFSET_TYPE]);
+}
 
 // Header and footer texts for the next preamble: at most 99 bytes, zero-terminated, with
 // NUL_PLACEHOLDER for each 0x00 of an embedded field.

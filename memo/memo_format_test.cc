@@ -36,16 +36,16 @@ std::string pageObject(uint8_t type, const std::string& text) {
   return object + hex("87 FF");
 }
 
-const std::string SETTINGS_BYTES = hex(
-    "FF 32 00"                       // marker, L 50, GLED_SETTINGS
-    "45 4B 08 00 59 00 00 00 00 00"  // reserved
-    "01"                             // numbering style: legal
-    "00"                             // reserved
-    "03"                             // outline indent
-    "00 00"                          // reserved
-    "80 80 80 80 80 80 80 80 80 80 80 80 80 80 80 80"
-    "80 80 80 80 80 80 80 80 80 80 80 80 80 80 80"  // reserved, 31 bytes
-    "31 FF");                                       // back length, marker
+const std::string SETTINGS_BYTES =
+    hex("FF 32 00"                       // marker, L 50, GLED_SETTINGS
+        "45 4B 08 00 59 00 00 00 00 00"  // reserved
+        "01"                             // numbering style: legal
+        "00"                             // reserved
+        "03"                             // outline indent
+        "00 00"                          // reserved
+        "80 80 80 80 80 80 80 80 80 80 80 80 80 80 80 80"
+        "80 80 80 80 80 80 80 80 80 80 80 80 80 80 80"  // reserved, 31 bytes
+        "31 FF");                                       // back length, marker
 
 // Reads one object from bytes (which begin after the marker) and tells where the stream stood.
 struct ReadResult {
@@ -86,8 +86,7 @@ TEST(MemoFormat, PlaceholderBytesOfTheTextsAreWrittenAsZero) {
   const std::string header = "Page " + hex("FF 07 40 6E 05 07 06 FF") + "x" + hex("05");
   const std::string bytes = preamble(header, hex("05"));
   const std::string written = "Page " + hex("FF 07 40 6E 00 07 06 FF") + "x" + hex("00");
-  EXPECT_EQ(toHex(bytes.substr(SETTINGS_SIZE, PAGE_OBJECT_SIZE)),
-            toHex(pageObject(0x01, written)));
+  EXPECT_EQ(toHex(bytes.substr(SETTINGS_SIZE, PAGE_OBJECT_SIZE)), toHex(pageObject(0x01, written)));
   EXPECT_EQ(static_cast<uint8_t>(bytes[SETTINGS_SIZE + 5]), 15);  // the field counts 8 bytes
   EXPECT_EQ(toHex(bytes.substr(SETTINGS_SIZE + PAGE_OBJECT_SIZE)),
             toHex(pageObject(0x02, std::string(1, '\0'))));
