@@ -1,0 +1,293 @@
+#include "rtf/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <set>
+#include <string>
+
+#include "rtf/rtf_test_util.h"
+#include "testing/test_util.h"
+
+// Allocations of group records can be made to fail: after FailAllocationsAfter more successful
+// nothrow allocations (negative: never), every one returns null.
+namespace {
+long FailAllocationsAfter = -1;
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (FailAllocationsAfter == 0) return nullptr;
+  if (FailAllocationsAfter > 0) --FailAllocationsAfter;
+  return ::operator new(size);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { ::operator delete(p); }
+
+namespace {
+
+using ReaderTest = RtfTest;
+
+TEST_F(ReaderTest, GroupsBalanceOrReportTheirError) {
+  struct Case {
+    std::string rtf;
+    RtfResult result;
+    std::string body;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"{}", RTF_OK, "", ""},
+      {"}", RTF_ERR_UNMATCHED_CLOSE, "", "error 1 parsing rtf\n"},
+      {"{\\b x", RTF_ERR_UNCLOSED_GROUP, "<b>x", "error 3 parsing rtf\n"},
+      {"{a}}b", RTF_ERR_UNMATCHED_CLOSE, "a", "error 1 parsing rtf\n"},  // b is never read
+      {"\\", RTF_ERR_EOF_IN_CONTROL, "", "error 7 parsing rtf\n"},
+      {"{\\li-", RTF_ERR_EOF_IN_CONTROL, "", "error 7 parsing rtf\n"},
+      {"x\\par", RTF_OK, "x<CRLF>", ""},  // the end of the input ends the word
+      {"no header at all", RTF_OK, "no header at all", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    const Parsed parsed = parseRtf(c.rtf);
+    EXPECT_EQ(c.result, parsed.result);
+    EXPECT_EQ(c.body, readableBody(parsed.body));
+    EXPECT_EQ(c.console, parsed.console);
+  }
+  parseRtf("{{{}}}");
+  EXPECT_EQ(0, Reader.groupDepth);
+  EXPECT_TRUE(Reader.top == nullptr);
+}
+
+TEST_F(ReaderTest, GroupRestoresPropertiesDestinationAndMode) {
+  const Parsed parsed =
+      parseRtf("{\\b\\ul\\li720\\qc\\cols2\\margl99 in {\\b0 x}y}z{\\header h}b");
+  EXPECT_EQ("<b><u>in </b>x<b>y</b></u>zb", readableBody(parsed.body));
+  EXPECT_EQ("h", parsed.header);
+  EXPECT_EQ(0, Reader.paraProps.leftIndent);
+  EXPECT_EQ(0, Reader.paraProps.justification);
+  EXPECT_EQ(0, Reader.sectionProps.columns);
+  EXPECT_EQ(0, Reader.documentProps.marginLeft);
+  EXPECT_EQ(DEST_BODY, Reader.destination);
+}
+
+TEST_F(ReaderTest, DelimiterIsConsumedOrPushedBack) {
+  struct Case {
+    std::string rtf;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"\\par  x", "<CRLF> x"},     // one space is the delimiter, the second is text
+      {"\\par\\tab", "<CRLF><09>"},  // the second backslash starts the next word
+      {"\\li720x", "x"},
+      {"\\b-x", "<b>x"},            // no digits: no parameter, and the minus is lost
+      {"\\b0\\b x", "<b>x"},
+      {"\\'41\\'42 C", "AB C"},    // the byte after a control symbol is not examined
+      {"\\ul\r\nx", "<u>x"},         // the CR is dropped and the LF pushed back and ignored
+      {"\\ul\r x", "<u>x"},          // the CR is dropped and the space is the delimiter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    EXPECT_EQ(c.body, bodyOf(c.rtf));
+  }
+  parseRtf("\\li720x");
+  EXPECT_EQ(720, Reader.paraProps.leftIndent);
+}
+
+TEST_F(ReaderTest, ParametersTakeTheWholeNumberModuloTheirWidth) {
+  struct Case {
+    std::string digits;
+    int16_t value16;
+    int32_t value32;
+  };
+  const Case cases[] = {
+      {"720", 720, 720},
+      {"-720", -720, -720},
+      {"70000", 4464, 70000},
+      {"-70000", -4464, -70000},
+      {"32768", -32768, 32768},
+      {"4294967295", -1, -1},
+      {"0000000000000000000000000042", 42, 42},  // more than 19 digits
+      {"1234567890123456789012345", -8327, 1038278521},
+      {"-1234567890123456789012345", 8327, -1038278521},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.digits);
+    const Parsed parsed = parseRtf("\\li" + c.digits + " x");
+    EXPECT_EQ("x", readableBody(parsed.body));
+    EXPECT_EQ(c.value16, Reader.paraProps.leftIndent);
+    EXPECT_EQ(c.value32, Reader.lastLongParam);
+  }
+}
+
+TEST_F(ReaderTest, OverlongWordIsConsumedWhole) {
+  const std::string letters(40, 'b');
+  EXPECT_EQ("x", bodyOf("\\" + letters + " x"));
+  EXPECT_EQ("x", bodyOf("\\" + letters + "123 x"));
+  EXPECT_EQ("x", bodyOf("\\par" + std::string(30, 'q') + " x"));  // not \par
+  // A word exactly at the limit and one letter past it, across a refill of the input too.
+  EXPECT_EQ("y", bodyOf("\\" + std::string(MAX_WORD_LETTERS, 'z') + "9y"));
+  EXPECT_EQ(std::string(65530, 'a') + "y",
+            bodyOf(std::string(65530, 'a') + "\\" + std::string(60, 'z') + "-12345678y"));
+}
+
+TEST_F(ReaderTest, HexEscapes) {
+  struct Case {
+    std::string rtf;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"\\'4\n1", "A"},               // a line break between the digits is ignored
+      {"\\'4\r\n1", "A"},
+      {"\\'4{x}1", "xA"},             // a group between the digits: its text is text
+      {"\\'4\\b 1", "<b>A"},          // a control word between the digits acts
+      {"\\pc\\'e9", "<E9>"},
+      {"\\pca\\'E9", "<E9>"},
+      {"\\ansi\\'e9", "<82>"},
+      {"\\mac\\'e9", "<82>"},
+      {"\\'e9", "<82>"},              // no charset word: ANSI
+      {"\\pc\xE9", "<E9>"},           // a plain byte is never translated
+      {"\\ansi\xE9", "<E9>"},
+      {"\\ansi\\'a0", ""},            // translates to 0xFF, which never reaches the body
+      {"\\'7b\\'5c\\'7d", "{\\}"},
+      {"{\\fonttbl \\'41}B", "B"},    // in a skipped group \' starts no escape
+      {"x\\'4", "x"},                 // a half escape at the end is dropped
+      {"{\\pc}\\'e9", "<E9>"},        // the charset is not restored when the group closes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    EXPECT_EQ(c.body, bodyOf(c.rtf));
+  }
+  const Parsed bad = parseRtf("\\'4g");
+  EXPECT_EQ(RTF_ERR_BAD_HEX, bad.result);
+  EXPECT_EQ("error 4 parsing rtf\n", bad.console);
+  EXPECT_EQ(RTF_ERR_BAD_HEX, parseRtf("\\' 41").result);
+}
+
+TEST(AnsiToPcTable, MapsTheHighHalfOntoItselfOneToOne) {
+  std::set<uint8_t> images(AnsiToPcTable.begin(), AnsiToPcTable.end());
+  EXPECT_EQ(128u, images.size());
+  EXPECT_GE(*images.begin(), 0x80);
+  // Latin-1 letters at their code page 850 places, and the listed exceptions.
+  EXPECT_EQ(0x82, AnsiToPcTable[0xE9 - 0x80]);  // e acute
+  EXPECT_EQ(0x81, AnsiToPcTable[0xFC - 0x80]);  // u diaeresis
+  EXPECT_EQ(0xE1, AnsiToPcTable[0xDF - 0x80]);  // sharp s
+  EXPECT_EQ(0xFF, AnsiToPcTable[0xA0 - 0x80]);  // no-break space
+  EXPECT_EQ(0xD5, AnsiToPcTable[0xD7 - 0x80]);
+  EXPECT_EQ(0xE7, AnsiToPcTable[0xDE - 0x80]);
+  EXPECT_EQ(0x9B, AnsiToPcTable[0xF8 - 0x80]);
+  EXPECT_EQ(0xB0, AnsiToPcTable[0x00]);
+  EXPECT_EQ(0x98, AnsiToPcTable[0x7F]);
+}
+
+TEST_F(ReaderTest, BinaryDataIsTakenAsData) {
+  struct Case {
+    std::string rtf;
+    RtfResult result;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"\\bin3 }{xy", RTF_OK, "}{xy"},
+      {"\\bin3}{xy", RTF_OK, "}{xy"},               // the first data byte is the pushed back one
+      {"{\\pict\\bin4 {}\\}}y", RTF_OK, "y"},        // stepped over in a skipped group
+      {"{\\bin0}x", RTF_OK, "x"},                   // no data: the brace closes the group
+      {"{\\bin-5 }x", RTF_OK, "x"},
+      {"\\li3{\\bin }x", RTF_OK, "x"},              // no digits: no data, whatever came before
+      {"\\bin2 \r\r\x41z", RTF_OK, "<0D>Az"},       // the CR after a CR is data
+      {"\\bin2\r\rxy", RTF_OK, "<0D>xy"},           // ... also as a pushed back delimiter
+      {"\\bin2\rxy", RTF_OK, "xy"},
+      {"\\bin3 \x01\xFF\x41", RTF_OK, "<pgn>A"},     // data bytes are characters
+      {"{\\bin5 ab\x1A" "cd}", RTF_ERR_UNCLOSED_GROUP, "ab"},
+      {"\\bin9 abc", RTF_OK, "abc"},                // the input ends inside the data
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toHex(c.rtf));
+    const Parsed parsed = parseRtf(c.rtf);
+    EXPECT_EQ(c.result, parsed.result);
+    EXPECT_EQ(c.body, readableBody(parsed.body));
+  }
+}
+
+TEST_F(ReaderTest, ReadingRules) {
+  struct Case {
+    std::string rtf;
+    RtfResult result;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"a\r\nb\nc\r\rd", RTF_OK, "abcd"},        // line ends in text are ignored
+      {"{a\x1A" "b}", RTF_ERR_UNCLOSED_GROUP, "a"},  // 0x1A ends the input
+      {"a\r\x1A" "b", RTF_OK, "a"},               // also right after a CR
+      {"a\\\r\nb", RTF_OK, "a<CRLF>b"},           // backslash LF is a paragraph end
+      {"a\\\r\rb", RTF_OK, "a<CRLF>b"},           // backslash CR too
+      {"a\\\nb\\\rc", RTF_OK, "a<CRLF>b"},    // a lone CR is dropped: "c" is a symbol
+      {"\\par\x1A", RTF_OK, "<CRLF>"},
+      {"\\li-\x1A", RTF_ERR_EOF_IN_CONTROL, ""},
+      {"x\\\x1A", RTF_ERR_EOF_IN_CONTROL, "x"},
+      {std::string("a\0b", 3), RTF_OK, "a<00>b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toHex(c.rtf));
+    const Parsed parsed = parseRtf(c.rtf);
+    EXPECT_EQ(c.result, parsed.result);
+    EXPECT_EQ(c.body, readableBody(parsed.body));
+  }
+}
+
+// The input is read in blocks of 64 KiB: a word, an escape or a CR that straddles a block
+// boundary reads as it does anywhere else.
+TEST_F(ReaderTest, TokensAcrossBlockBoundaries) {
+  const std::string snippets[] = {
+      "\\par\\tab x",      "\\li-720 y",       "\\'e9\\'4\r\n1",     "{\\b bold}\\ul0 u",
+      "\\par\r\r\\b0 z",   "\\bin2\r\rxy",     "\\ul\r x",           "\\chdate\\page w",
+      "\\\r\nv",           "{\\*\\xyz s}t",    "\\b\r\x1A" "gone",
+  };
+  for (const std::string& snippet : snippets) {
+    const std::string alone = bodyOf(snippet);
+    for (size_t filler = 65536 - 16; filler <= 65536 + 1; ++filler) {
+      SCOPED_TRACE(toHex(snippet) + " after " + std::to_string(filler));
+      const std::string text(filler, 'a');
+      EXPECT_EQ(text + alone, bodyOf(text + snippet));
+    }
+  }
+}
+
+TEST_F(ReaderTest, DeepNestingIsLimitedOnlyByMemory) {
+  const int depth = 100000;  // beyond a 16-bit depth counter
+  const std::string open(depth, '{');
+  const std::string close(depth, '}');
+  EXPECT_EQ("<b>x</b>y", bodyOf(open + "\\b x" + close + "y"));
+  EXPECT_TRUE(Reader.top == nullptr);
+  const Parsed unclosed = parseRtf(open + "x" + close.substr(1));
+  EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, unclosed.result);
+  EXPECT_EQ(1, Reader.groupDepth);
+  resetReader();  // releases what the failed parse left
+  EXPECT_TRUE(Reader.top == nullptr);
+}
+
+TEST_F(ReaderTest, NoMemoryForAGroupStopsTheParse) {
+  FailAllocationsAfter = 2;
+  const Parsed parsed = parseRtf("{a{b{c{d}}}}");
+  FailAllocationsAfter = -1;
+  EXPECT_EQ(RTF_ERR_NO_MEMORY, parsed.result);
+  EXPECT_EQ("error 2 parsing rtf\n", parsed.console);
+  EXPECT_EQ("ab", readableBody(parsed.body));
+  EXPECT_EQ(2, Reader.groupDepth);
+}
+
+TEST_F(ReaderTest, ParsesInARowDoNotShareState) {
+  const std::string first = "{\\header h}{\\footer f}\\ansi\\b\\ul\\li5 {\\*\\bin9 x}";
+  const Parsed a = parseRtf(first);
+  const Parsed b = parseRtf("\\'e9z");
+  const Parsed b2 = parseRtf("\\'e9z");
+  EXPECT_EQ("<82>z", readableBody(b.body));
+  EXPECT_EQ(b.body, b2.body);
+  EXPECT_EQ("", b.header);
+  EXPECT_EQ("", b.footer);
+  EXPECT_EQ(0, Reader.paraProps.leftIndent);
+}
+
+TEST_F(ReaderTest, ResultsPrintByName) {
+  EXPECT_EQ("RTF_ERR_BAD_HEX", testing::PrintToString(RTF_ERR_BAD_HEX));
+  EXPECT_EQ("RTF_OK", testing::PrintToString(RTF_OK));
+  EXPECT_EQ("RtfResult(9)", testing::PrintToString(static_cast<RtfResult>(9)));
+}
+
+}  // namespace

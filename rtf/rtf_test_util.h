@@ -1,0 +1,124 @@
+// Helpers for the tests of the RTF reader and the RTF to Memo converter: memory streams, a run
+// of the reader over a string, and the body as one readable string.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/entry.h"
+#include "memo/memo_format.h"
+#include "rtf/reader.h"
+#include "rtf/rtf_to_doc.h"
+#include "testing/test_util.h"
+
+// A stream that reads bytes (which must outlive it). fmemopen refuses an empty buffer on some
+// systems, so the empty input is an empty temporary file.
+inline std::FILE* inputStream(const std::string& bytes) {
+  if (bytes.empty()) return std::tmpfile();
+  return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+}
+
+// A stream that collects what is written to it; take() closes it and returns the bytes.
+class OutputStream {
+ public:
+  OutputStream() : file_(open_memstream(&data_, &size_)) {}
+  ~OutputStream() {
+    if (file_ != nullptr) std::fclose(file_);
+    std::free(data_);
+  }
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+  std::FILE* get() const { return file_; }
+  std::string take() {
+    std::fclose(file_);
+    file_ = nullptr;
+    return std::string(data_, size_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  std::FILE* file_;
+};
+
+struct Parsed {
+  RtfResult result;
+  std::string body;     // the body bytes as the staging file holds them
+  std::string header;   // the captures
+  std::string footer;
+  std::string console;  // what went to standard output
+};
+
+// Runs the reader over rtf from a fresh state, as a conversion does.
+inline Parsed parseRtf(const std::string& rtf) {
+  std::FILE* in = inputStream(rtf);
+  OutputStream body;
+  testing::internal::CaptureStdout();
+  const RtfResult result = parseRtfFile(in, body.get());
+  const bool flushed = flushBody();
+  std::fflush(stdout);
+  Parsed parsed{result, "", "", "", testing::internal::GetCapturedStdout()};
+  std::fclose(in);
+  EXPECT_TRUE(flushed);
+  parsed.body = body.take();
+  parsed.header.assign(reinterpret_cast<const char*>(headerCapture.text), headerCapture.length);
+  parsed.footer.assign(reinterpret_cast<const char*>(footerCapture.text), footerCapture.length);
+  return parsed;
+}
+
+// The body as one readable string: objects as <b> </b> <u> </u> <date> <time> <pgn> <page>,
+// CR LF as <CRLF>, printable ASCII as it is (but '<' as <3C>), every other byte as <XX>.
+inline std::string readableBody(const std::string& bytes) {
+  struct Token {
+    std::string bytes;
+    const char* text;
+  };
+  const Token tokens[] = {
+      {hex("FF 04 21 03 FF"), "<b>"},         {hex("FF 04 20 03 FF"), "</b>"},
+      {hex("FF 04 23 03 FF"), "<u>"},         {hex("FF 04 22 03 FF"), "</u>"},
+      {hex("FF 07 40 6E 00 07 06 FF"), "<date>"}, {hex("FF 07 40 6E 01 06 06 FF"), "<time>"},
+      {hex("FF 07 40 6E 02 04 06 FF"), "<pgn>"},  {hex("FF 07 40 6E 03 0F 06 FF"), "<page>"},
+      {hex("0D 0A"), "<CRLF>"},
+  };
+  std::string out;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    bool matched = false;
+    for (const Token& t : tokens) {
+      if (bytes.compare(i, t.bytes.size(), t.bytes) == 0) {
+        out += t.text;
+        i += t.bytes.size();
+        matched = true;
+        break;
+      }
+    }
+    if (matched) continue;
+    const auto c = static_cast<unsigned char>(bytes[i++]);
+    if (c >= 0x20 && c < 0x7F && c != '<') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char pair[8];
+      std::snprintf(pair, sizeof pair, "<%02X>", c);
+      out += pair;
+    }
+  }
+  return out;
+}
+
+// The readable body of rtf; fails the test when the parse did not end with RTF_OK.
+inline std::string bodyOf(const std::string& rtf) {
+  const Parsed parsed = parseRtf(rtf);
+  EXPECT_EQ(RTF_OK, parsed.result) << rtf;
+  return readableBody(parsed.body);
+}
+
+// Batch mode, so that reports are console lines and never boxes that wait for a key.
+class RtfTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    BatchMode = 1;
+    resetReader();
+  }
+};
