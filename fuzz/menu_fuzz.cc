@@ -212,6 +212,10 @@ void prepareOnce() {
   char name[] = "/tmp/kalven-menu-fuzz-XXXXXX";
   if (mkdtemp(name) == nullptr) failCheck("cannot make a directory", name);
   R.base = name;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(R.base, ignored);
+  });
   std::filesystem::create_directory(R.base + "/run");
   std::filesystem::create_directory(R.base + "/bin");
   // The picker copies the list the input gives into the list file of the run directory.
