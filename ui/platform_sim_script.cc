@@ -45,11 +45,14 @@ bool parseLine(int number, const std::string& line, std::vector<ScriptLine>* lin
     *error = lineError(number, "unknown command \"" + word + "\"");
     return false;
   }
-  // The argument is the rest of the line after one blank; for all but type, trailing blanks
-  // are dropped.
+  // The argument of type is the rest of the line after one blank; the others drop the blanks
+  // around theirs.
   std::string argument = end < line.size() ? line.substr(end + 1) : "";
   if (found->command != SCRIPT_TYPE) {
     while (!argument.empty() && isBlank(argument.back())) argument.pop_back();
+    size_t first = 0;
+    while (first < argument.size() && isBlank(argument[first])) ++first;
+    argument.erase(0, first);
   }
   if (argument.empty()) {
     *error = lineError(number, "\"" + word + "\" needs " +
