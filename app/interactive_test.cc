@@ -1,0 +1,295 @@
+// The interactive program end to end: kalven-headless runs the real application on the
+// simulated palmtop, driven by key scripts, in a fresh directory. Screens are compared as the
+// headless program's PNG shots, against each other and against pictures drawn in-process by
+// the same units.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/boxes.h"
+#include "app/interactive_fixture.h"
+
+namespace {
+
+std::string headlessBinary() { return KALVEN_HEADLESS; }
+
+std::set<std::string> filesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Runs kalven-headless on a script in dir, with pathFront (if any) ahead of the search path.
+RunResult runHeadless(const std::string& script, const std::string& dir,
+                      const std::string& scriptDir, const std::string& pathFront = "") {
+  const std::string scriptFile = scriptDir + "/keys.txt";
+  writeFile(scriptFile, script);
+  const char* path = std::getenv("PATH");
+  const std::string oldPath = path ? path : "";
+  if (!pathFront.empty()) setenv("PATH", (pathFront + ":" + oldPath).c_str(), 1);
+  RunResult result = runProgram(headlessBinary(), {scriptFile}, dir);
+  setenv("PATH", oldPath.c_str(), 1);
+  return result;
+}
+
+// Pictures drawn in-process by the shell's own units, written by the same PNG writer as the
+// headless shots, so that equal screens give equal files.
+class Pictures : public InteractiveTest {
+ public:
+  void TestBody() override {}
+  void drawMain(const std::string& file) {
+    SetUp();
+    ASSERT_TRUE(simWritePng(file));
+  }
+  // The picture while a box waits for its key.
+  void drawBox(const std::string& file, void (*show)()) {
+    SetUp();
+    simSetInputHook([file] {
+      EXPECT_TRUE(simWritePng(file));
+      simTap(keyNamed("Enter"));
+      return true;
+    });
+    show();
+    TearDown();
+  }
+};
+
+class Interactive : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fileExists(headlessBinary())) << headlessBinary();
+    writeFile(work.file("in.rtf"), "{\\rtf1\\ansi {\\header Page \\chpgn}{\\b bold}\\par plain}");
+    // Text, bold on (FF 04 21 03 FF), text, bold off (FF 04 20 03 FF), CR LF, text.
+    writeFile(work.file("in.doc"),
+              "Hi " + hex("FF 04 21 03 FF") + "you" + hex("FF 04 20 03 FF 0D 0A") + "end");
+    Pictures pictures;
+    pictures.drawMain(shot("expected-main.png"));
+    pictures.drawBox(shot("expected-infile.png"), [] { showError("Unable to open INFILE"); });
+    pictures.drawBox(shot("expected-help.png"), showHelp);
+  }
+
+  std::string shot(const std::string& name) const { return shots.file(name); }
+  std::string picture(const std::string& name) const { return readFile(shot(name)); }
+  // The same file in batch mode, made in a directory of its own.
+  std::string batch(const std::string& batchSwitch, const std::string& input,
+                    int status = EXIT_CLEAN) {
+    ScopedTempDir other;
+    writeFile(other.file(input), readFile(work.file(input)));
+    EXPECT_EQ(status, runKalven({batchSwitch, input, "out"}, other.path()).exitCode);
+    return readFile(other.file("out"));
+  }
+  RunResult run(const std::string& script, const std::string& pathFront = "") {
+    return runHeadless(script, work.path(), shots.path(), pathFront);
+  }
+
+  ScopedTempDir work;   // the program's current directory
+  ScopedTempDir shots;  // scripts and pictures, kept out of it
+};
+
+TEST_F(Interactive, TheTypicalRequestConvertsRtfToMemoAsBatchModeDoes) {
+  const RunResult r = run("shot " + shot("main.png") +
+                          "\n"
+                          "key F3\n"
+                          "type in.rtf\n"
+                          "key Enter\n"
+                          "type out.doc\n"
+                          "key Enter\n"
+                          "shot " +
+                          shot("after.png") + "\nkey F8\n");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.output);
+  EXPECT_EQ(toHex(batch("/r", "in.rtf")), toHex(readFile(work.file("out.doc"))));
+  // No staging file is left, and "RUNNING" is gone from the main screen again.
+  EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf", "out.doc"}), filesIn(work.path()));
+  EXPECT_EQ(picture("expected-main.png"), picture("main.png"));
+  EXPECT_EQ(picture("expected-main.png"), picture("after.png"));
+}
+
+TEST_F(Interactive, F2ConvertsMemoToRtfAsBatchModeDoes) {
+  const RunResult r = run(
+      "key F2\ntype in.doc\nkey Enter\ntype out.rtf\nkey Enter\n"
+      "shot " +
+      shot("after.png") + "\nkey F8\n");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.output);
+  EXPECT_EQ(batch("/d", "in.doc"), readFile(work.file("out.rtf")));
+  EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf", "out.rtf"}), filesIn(work.path()));
+  EXPECT_EQ(picture("expected-main.png"), picture("after.png"));
+}
+
+TEST_F(Interactive, BothConversionsRunFromTheMenus) {
+  struct Case {
+    const char* opening;  // the menu key or Alt, then the hot letters
+    const char* input;
+    const char* output;
+    const char* batchSwitch;
+  };
+  const Case cases[] = {
+      {"key Menu\nkey C\nkey D\n", "in.doc", "menu.rtf", "/d"},
+      {"key Alt\nkey c\nkey r\n", "in.rtf", "menu.doc", "/r"},
+      {"key Menu\nkey Down\nkey Down\nkey Enter\n", "in.rtf", "arrows.doc", "/r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opening);
+    const RunResult r = run(std::string(c.opening) + "type " + c.input + "\nkey Enter\ntype " +
+                            c.output + "\nkey Enter\nkey F8\n");
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(batch(c.batchSwitch, c.input), readFile(work.file(c.output)));
+  }
+}
+
+// A picker that answers in.doc, then out.rtf, noting each run and whether a list file was
+// still there when it started.
+std::string countingPicker(const std::string& logFile) {
+  return "if [ -e 'c:\\file.lst' ]; then echo stale >> " + logFile +
+         "; fi\n"
+         "if [ -e " +
+         logFile + " ]; then name=out.rtf; else name=in.doc; fi\necho run >> " + logFile +
+         "\nprintf '%s\\r\\n' \"$name\" > 'c:\\file.lst'\n";
+}
+
+TEST_F(Interactive, BothFieldsStarPickTwiceReadingAndDeletingTheListFileEachTime) {
+  ScopedTempDir bin;
+  const std::string log = bin.file("pick.log");
+  writeScript(bin.file("pick"), countingPicker(log));
+  const RunResult r =
+      run("key F2\ntype *\nkey Enter\ntype *\nkey Enter\nshot " + shot("after.png") + "\nkey F8\n",
+          bin.path());
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.output);
+  EXPECT_EQ("run\nrun\n", readFile(log));
+  EXPECT_EQ(batch("/d", "in.doc"), readFile(work.file("out.rtf")));
+  EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf", "out.rtf"}), filesIn(work.path()));
+  EXPECT_EQ(picture("expected-main.png"), picture("after.png"));
+}
+
+TEST_F(Interactive, AFailingPickerLeavesTheMemoNameNone) {
+  ScopedTempDir bin;
+  writeScript(bin.file("pick"), "exit 1\n");
+  // RTF to Memo with the Memo name picked: the document goes into a file named NONE.
+  RunResult r = run("key F3\ntype in.rtf\nkey Enter\ntype *\nkey Enter\nkey F8\n", bin.path());
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(batch("/r", "in.rtf"), readFile(work.file("NONE")));
+  std::filesystem::remove(work.file("NONE"));
+  // Memo to RTF with the input picked: no input, and the box says so.
+  r = run("key F2\ntype *\nkey Enter\ntype out.rtf\nkey Enter\nshot " + shot("box.png") +
+              "\nkey Enter\nkey F8\n",
+          bin.path());
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(picture("expected-infile.png"), picture("box.png"));
+  EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf"}), filesIn(work.path()));
+}
+
+TEST_F(Interactive, CancelLeavesBothNamesNoneAndConvertsNothing) {
+  const char* cancels[] = {"key F9\n", "key Esc\n", "key Tab\nkey Tab\nkey Enter\n"};
+  for (const char* cancel : cancels) {
+    SCOPED_TRACE(cancel);
+    std::filesystem::remove(shot("after.png"));
+    const RunResult r = run("key F3\ntype in.rtf\nkey Enter\ntype out.doc\n" +
+                            std::string(cancel) + "shot " + shot("after.png") + "\nkey F8\n");
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf"}), filesIn(work.path()));
+    // The program went on to the main screen, as it was.
+    EXPECT_EQ(picture("expected-main.png"), picture("after.png"));
+  }
+}
+
+TEST_F(Interactive, EscHeldOverTheDialogsEndEndsTheProgram) {
+  const RunResult r = run("key F2\ntype in.doc\npress Esc\nrelease Esc\nshot " +
+                          shot("never.png") + "\nkey F8\n");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_FALSE(fileExists(shot("never.png")));
+  EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf"}), filesIn(work.path()));
+}
+
+TEST_F(Interactive, EmptyFieldsGiveTheInputBox) {
+  for (const char* opening : {"key F2\n", "key F3\n"}) {
+    SCOPED_TRACE(opening);
+    const RunResult r = run(std::string(opening) + "key Enter\nkey Enter\nshot " +
+                            shot("box.png") + "\nkey Enter\nshot " + shot("after.png") +
+                            "\nkey F8\n");
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("", r.output);
+    EXPECT_EQ(picture("expected-infile.png"), picture("box.png"));
+    EXPECT_EQ(picture("expected-main.png"), picture("after.png"));
+    EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf"}), filesIn(work.path()));
+  }
+}
+
+TEST_F(Interactive, SeveralUnknownObjectsWaitAtTheFirstBoxOnly) {
+  // Three objects of the unknown type 0x50 (marker, length 4, type, back length 3, marker).
+  writeFile(work.file("odd.doc"), "a" + hex("FF 04 50 03 FF") + "b" + hex("FF 04 50 03 FF") +
+                                      hex("FF 04 50 03 FF") + "c");
+  const RunResult r = run("key F2\ntype odd.doc\nkey Enter\ntype odd.rtf\nkey Enter\nshot " +
+                          shot("box.png") + "\nkey Enter\nshot " + shot("after.png") +
+                          "\nkey F8\n");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.output);
+  EXPECT_NE(picture("expected-main.png"), picture("box.png"));
+  // One Enter closed all three boxes: the next wait is the main loop's.
+  EXPECT_EQ(picture("expected-main.png"), picture("after.png"));
+  EXPECT_EQ(batch("/d", "odd.doc", EXIT_BAD_CONTENT), readFile(work.file("odd.rtf")));
+}
+
+TEST_F(Interactive, HelpAndAboutRestoreTheScreenExactly) {
+  const RunResult r = run("key F1\nshot " + shot("help.png") + "\nkey Enter\nshot " +
+                          shot("after-help.png") + "\nkey Menu\nkey H\nkey H\nshot " +
+                          shot("help-menu.png") + "\nkey Enter\nshot " + shot("after-menu.png") +
+                          "\nkey Alt\nkey H\nkey A\nshot " + shot("about.png") +
+                          "\nkey Space\nshot " + shot("after-about.png") + "\nkey F8\n");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(picture("expected-help.png"), picture("help.png"));
+  EXPECT_EQ(picture("expected-help.png"), picture("help-menu.png"));
+  EXPECT_NE(picture("expected-main.png"), picture("about.png"));
+  for (const char* after : {"after-help.png", "after-menu.png", "after-about.png"}) {
+    EXPECT_EQ(picture("expected-main.png"), picture(after)) << after;
+  }
+}
+
+TEST_F(Interactive, F8TheQuitMenuAndEscEndWithStatusZero) {
+  const char* endings[] = {"key F8\n", "key Menu\nkey Q\n", "key Alt\nkey Right\nkey Enter\n"
+                           "key Enter\n", "key Esc\n"};
+  for (const char* ending : endings) {
+    SCOPED_TRACE(ending);
+    const RunResult r = run(std::string(ending) + "shot " + shot("never.png") + "\nkey F1\n");
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ("", r.output);
+    EXPECT_FALSE(fileExists(shot("never.png")));
+  }
+}
+
+TEST_F(Interactive, TheKeyThatClosesABoxIsTheNextEvent) {
+  // F2 in the help window opens the dialog, just as F2 on the main screen does.
+  RunResult r = run("key F2\nshot " + shot("dialog.png") + "\nkey Esc\nkey F8\n");
+  EXPECT_EQ(0, r.exitCode);
+  r = run("key F1\nkey F2\nshot " + shot("dialog-from-help.png") + "\nkey Esc\nkey F8\n");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(picture("dialog.png"), picture("dialog-from-help.png"));
+  // F1 in the help window opens it again; F8 in the About box ends the program.
+  r = run("key F1\nkey F1\nshot " + shot("help.png") + "\nkey Enter\nkey F8\n");
+  EXPECT_EQ(picture("expected-help.png"), picture("help.png"));
+  r = run("key Menu\nkey H\nkey A\nkey F8\nshot " + shot("never.png") + "\nkey F1\n");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_FALSE(fileExists(shot("never.png")));
+}
+
+TEST_F(Interactive, OnlyTheReadersMessageReachesTheConsole) {
+  // A group closed that was never opened: the reader reports it and the conversion goes on.
+  writeFile(work.file("bad.rtf"), "{\\rtf1 text}}");
+  const RunResult r = run("key F3\ntype bad.rtf\nkey Enter\ntype bad.doc\nkey Enter\nkey F8\n");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ(batch("/r", "bad.rtf", EXIT_BAD_CONTENT), readFile(work.file("bad.doc")));
+  const std::string batchOutput = runKalven({"/r", "bad.rtf", "x.doc"}, work.path()).output;
+  const size_t message = batchOutput.find("error ");
+  ASSERT_NE(std::string::npos, message) << batchOutput;
+  EXPECT_EQ(batchOutput.substr(message, batchOutput.find('\n', message) + 1 - message), r.output);
+}
+
+}  // namespace
