@@ -146,8 +146,7 @@ void drawDialogButtons(uint16_t okX, uint16_t okY, uint16_t cancelX, uint16_t ca
   setColor(1);
 }
 
-uint16_t runDialog(uint16_t count, uint16_t okX, uint16_t okY, uint16_t cancelX,
-                   uint16_t cancelY) {
+uint16_t runDialog(uint16_t count, uint16_t okX, uint16_t okY, uint16_t cancelX, uint16_t cancelY) {
   if (count > DIALOG_FIELD_COUNT - 1) count = DIALOG_FIELD_COUNT - 1;
   drawDialogButtons(okX, okY, cancelX, cancelY);
   setRule(RULE_TEXT_CELLS);

@@ -10,12 +10,12 @@ constexpr uint16_t DIALOG_CANCEL = 0;
 constexpr uint16_t DIALOG_OK = 1;
 constexpr int16_t BUTTON_WIDTH = 80;
 constexpr int16_t BUTTON_HEIGHT = 25;
-constexpr int DIALOG_FIELD_COUNT = 30;   // numbers 1 to 29 are used
+constexpr int DIALOG_FIELD_COUNT = 30;  // numbers 1 to 29 are used
 constexpr uint16_t FIELD_MAX_CAPACITY = 62;
 
 struct DialogField {
   uint16_t kind;
-  uint16_t x;          // where the field's first character is drawn
+  uint16_t x;  // where the field's first character is drawn
   uint16_t y;
   uint16_t capacity;
   uint16_t length;

@@ -22,8 +22,8 @@ static_assert(sizeof(PLATFORM_MESSAGE) == 48);
 
 uint16_t imageBufferSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   // Unsigned 16-bit throughout, as the graphics services count.
-  const uint16_t rows = static_cast<uint16_t>(y2 - y1 + 1);
-  const uint16_t rowBytes = static_cast<uint16_t>(static_cast<uint16_t>(x2 - x1 + 8) / 8);
+  const uint32_t rows = static_cast<uint16_t>(y2 - y1 + 1);
+  const uint32_t rowBytes = static_cast<uint16_t>(x2 - x1 + 8) / 8u;
   return static_cast<uint16_t>(rows * rowBytes + 10);
 }
 

@@ -26,13 +26,13 @@ constexpr uint16_t LINE_DOTTED = 0x5555;
 
 // What was last sent to the graphics services. Every change is recorded here before it is sent.
 struct DrawState {
-  uint16_t fontCode;             // 0 until a font is chosen
+  uint16_t fontCode;  // 0 until a font is chosen
   uint16_t lineStyle;
   uint16_t rule;
   int16_t penX;
   int16_t penY;
   uint16_t color;
-  const uint8_t* fillPattern;    // 8 bytes, or none
+  const uint8_t* fillPattern;  // 8 bytes, or none
 };
 extern DrawState Drawing;
 

@@ -18,11 +18,11 @@ extern const std::array<std::array<const char*, MENU_MAX_ITEMS>, MENU_MAX_TITLES
 struct MenuState {
   // Owned by the menu machine.
   uint8_t barShown;
-  uint8_t currentMenu;    // 1 to the menu count
+  uint8_t currentMenu;  // 1 to the menu count
   uint8_t pullDownOpen;
   uint8_t itemCount;
-  uint8_t currentItem;    // 1 to itemCount
-  uint16_t pendingResult; // 0, MENU_ACTIVE or an item's MenuCode
+  uint8_t currentItem;     // 1 to itemCount
+  uint16_t pendingResult;  // 0, MENU_ACTIVE or an item's MenuCode
   // Written by the drawing operations.
   char titleText[MENU_TEXT_MAX + 1];       // MENU_BAR_TEXT without its '&' marks
   char titleHotKeys[MENU_MAX_TITLES + 1];  // upper case, bar order

@@ -1,0 +1,236 @@
+// Helpers for the toolkit's tests on the simulated palmtop: a fixture that resets the toolkit's
+// globals and the simulator, key scripts, screen comparisons and golden pictures.
+#pragma once
+#include <png.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "ui/dialog.h"
+#include "ui/draw.h"
+#include "ui/event.h"
+#include "ui/menu.h"
+#include "ui/platform_sim.h"
+#include "ui/window.h"
+
+inline void resetToolkit() {
+  WindowSlots = {};
+  WindowAllocationFailures = 0;
+  Menu = {};
+  Drawing = {};
+  DialogFields = {};
+  LastKeyScan = 0;
+  LastKeyChar = 0;
+  simReset();
+}
+
+class ToolkitTest : public testing::Test {
+ protected:
+  void SetUp() override { resetToolkit(); }
+  void TearDown() override { resetToolkit(); }
+};
+
+// The label strings of the application's key bar: "Help", "KALVEN", "VENKAL" and "Quit" over
+// F1, F2, F3 and F8; "Cancel" and "OK" over F9 and F10.
+inline constexpr char MAIN_LABELS[] =
+    " Help  KALVEN  VENKAL                                 Quit                ";
+inline constexpr char DIALOG_LABELS[] =
+    "                                                             Cancel   OK                  ";
+static_assert(sizeof(MAIN_LABELS) - 1 == 74);
+static_assert(sizeof(DIALOG_LABELS) - 1 == 90);
+
+// One key of a script: a name of simKeyByName ("Down", "F10", "Space", "q"), "#XX" for the
+// character XX of code page 850 in hex ("#82" is e acute, "#01" Ctrl+A), or "+Name" / "-Name"
+// for pressing and releasing a key that stays held in between.
+inline SimKey scriptKey(const std::string& name) {
+  SimKey key{};
+  if (name.size() == 3 && name[0] == '#') {
+    return simKeyForChar(static_cast<uint8_t>(std::stoi(name.substr(1), nullptr, 16)));
+  }
+  const bool found = simKeyByName(name, &key);
+  EXPECT_TRUE(found) << "unknown key " << name;
+  return key;
+}
+
+inline void queueKey(const std::string& token) {
+  if (token.size() > 1 && token[0] == '+') {
+    simPress(scriptKey(token.substr(1)));
+  } else if (token.size() > 1 && token[0] == '-') {
+    simRelease(scriptKey(token.substr(1)));
+  } else {
+    simTap(scriptKey(token));
+  }
+}
+
+// Queues the keys of a script of names separated by blanks.
+inline void queueKeys(const std::string& script) {
+  std::istringstream in(script);
+  std::string token;
+  while (in >> token) queueKey(token);
+}
+
+// Types each byte of text as a character key.
+inline void queueText(const std::string& text) {
+  for (char c : text) simTap(simKeyForChar(static_cast<uint8_t>(c)));
+}
+
+struct PixelBox {
+  int x1 = -1;
+  int y1 = -1;
+  int x2 = -1;
+  int y2 = -1;
+  int count = 0;  // pixels that differ
+  bool operator==(const PixelBox&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const PixelBox& b) {
+  return out << "(" << b.x1 << "," << b.y1 << ")-(" << b.x2 << "," << b.y2 << ") " << b.count
+             << " pixels";
+}
+
+// The bounding box of the pixels that differ between two screens of simScreen.
+inline PixelBox changedPixels(const std::vector<uint8_t>& before,
+                              const std::vector<uint8_t>& after) {
+  PixelBox b;
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      const size_t i = static_cast<size_t>(y) * SCREEN_WIDTH + x;
+      if (before[i] == after[i]) continue;
+      if (b.count++ == 0) {
+        b = {x, y, x, y, 1};
+        continue;
+      }
+      if (x < b.x1) b.x1 = x;
+      if (x > b.x2) b.x2 = x;
+      if (y > b.y2) b.y2 = y;
+    }
+  }
+  return b;
+}
+
+inline PixelBox fullBox(int x1, int y1, int x2, int y2) {
+  return {x1, y1, x2, y2, (x2 - x1 + 1) * (y2 - y1 + 1)};
+}
+
+// Pixels of colour value in (x1,y1)-(x2,y2).
+inline int countPixels(int x1, int y1, int x2, int y2, uint8_t value) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) n += simPixel(x, y) == value;
+  }
+  return n;
+}
+
+// The colour-v pixels of (x1,y1)-(x2,y2), as a box.
+inline PixelBox pixelsOf(uint8_t v, int x1, int y1, int x2, int y2) {
+  PixelBox b;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      if (simPixel(x, y) != v) continue;
+      if (b.count++ == 0) {
+        b = {x, y, x, y, 1};
+        continue;
+      }
+      b.x1 = std::min(b.x1, x);
+      b.x2 = std::max(b.x2, x);
+      b.y2 = y;
+    }
+  }
+  return b;
+}
+
+// Where the glyphs of text put ink relative to (0,0), as the simulator draws them. Resets the
+// toolkit and the simulator, so call it before drawing the screen under test.
+inline PixelBox inkBox(FontCode font, const char* text) {
+  resetToolkit();
+  initGraphics();
+  selectFont(font);
+  drawText(0, 0, text);
+  const PixelBox ink = pixelsOf(1, 0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+  resetToolkit();
+  return ink;
+}
+
+// The box of ink moved by (dx, dy).
+inline PixelBox shifted(PixelBox b, int dx, int dy) {
+  return {b.x1 + dx, b.y1 + dy, b.x2 + dx, b.y2 + dy, b.count};
+}
+
+// A screen full of detail to draw windows over: stripes, a checkerboard and text.
+inline void drawBusyBackground() {
+  initGraphics();
+  static const uint8_t checker[8] = {0xCC, 0xCC, 0x33, 0x33, 0xCC, 0xCC, 0x33, 0x33};
+  setFillPattern(checker);
+  drawBox(0, 0, 639, 199, RECT_PATTERN);
+  setColor(0);
+  for (int16_t x = 3; x < 640; x += 23) drawBox(x, 0, static_cast<int16_t>(x + 4), 199, RECT_SOLID);
+  setColor(1);
+  setRule(RULE_TEXT_CELLS);
+  selectFont(FONT_10X11);
+  for (int16_t y = 5; y < 200; y += 37)
+    drawText(7, y, "The quick brown fox \x82\x85\x8A jumps 0123456789");
+  setRule(RULE_NORMAL);
+  setFillPattern(nullptr);
+}
+
+// Reads a PNG into one byte per pixel, 1 where the pixel is dark; empty on failure.
+inline std::vector<uint8_t> readPngPixels(const std::string& path, int* width, int* height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> gray(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) return {};
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  for (uint8_t& p : gray) p = p < 128 ? 1 : 0;
+  return gray;
+}
+
+inline std::string goldenPath(const std::string& name) {
+  return std::string(KALVEN_SOURCE_DIR) + "/ui/testdata/" + name + ".png";
+}
+
+// A picture of the screen as simWritePng shows it, for expectGoldenPicture; taken to the golden
+// file itself when KALVEN_UPDATE_GOLDEN is set in the environment.
+inline std::string takePicture(const std::string& name) {
+  const bool update = std::getenv("KALVEN_UPDATE_GOLDEN") != nullptr;
+  const std::string path = update ? goldenPath(name) : testing::TempDir() + "/" + name + ".png";
+  EXPECT_TRUE(simWritePng(path)) << path;
+  return path;
+}
+
+// Compares a picture taken by takePicture with ui/testdata/<name>.png, pixel by pixel.
+inline void expectGoldenPicture(const std::string& name, const std::string& fresh) {
+  const std::string golden = goldenPath(name);
+  if (fresh == golden) return;
+  int gw = 0, gh = 0, fw = 0, fh = 0;
+  const std::vector<uint8_t> want = readPngPixels(golden, &gw, &gh);
+  const std::vector<uint8_t> got = readPngPixels(fresh, &fw, &fh);
+  ASSERT_FALSE(want.empty()) << "cannot read " << golden;
+  ASSERT_FALSE(got.empty()) << "cannot read " << fresh;
+  ASSERT_EQ(gw, fw);
+  ASSERT_EQ(gh, fh);
+  PixelBox diff;
+  for (int y = 0; y < fh; ++y) {
+    for (int x = 0; x < fw; ++x) {
+      const size_t i = static_cast<size_t>(y) * fw + x;
+      if (want[i] == got[i]) continue;
+      if (diff.count++ == 0) diff = {x, y, x, y, 1};
+      diff.x1 = std::min(diff.x1, x);
+      diff.x2 = std::max(diff.x2, x);
+      diff.y2 = y;
+    }
+  }
+  EXPECT_EQ(0, diff.count) << name << " differs from its golden picture in " << diff
+                           << "; the new picture is " << fresh;
+}
+
+// Compares the screen, as a person sees it, with ui/testdata/<name>.png.
+inline void expectGoldenScreen(const std::string& name) {
+  expectGoldenPicture(name, takePicture(name));
+}
