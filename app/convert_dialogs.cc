@@ -54,8 +54,8 @@ constexpr Direction RTF_TO_DOC = {RTF_LABEL, MEMO_LABEL, &RtfFileName, &DocFileN
 
 void runConversionDialog(const Direction& d) {
   // Without memory for the background the dialog still runs on the unframed screen.
-  static_cast<void>(openWindow(APP_WINDOW_SLOT, STYLE_DOUBLE, DIALOG_LEFT, DIALOG_TOP,
-                               DIALOG_RIGHT, DIALOG_BOTTOM, "Files to Convert"));
+  static_cast<void>(openWindow(APP_WINDOW_SLOT, STYLE_DOUBLE, DIALOG_LEFT, DIALOG_TOP, DIALOG_RIGHT,
+                               DIALOG_BOTTOM, "Files to Convert"));
   drawKeyBar(DIALOG_KEY_LABELS);
   defineField(1, FIELD_TEXT, DOTTED, FIELD_X, FIRST_FIELD_Y, FIELD_CAPACITY, d.inputLabel);
   defineField(2, FIELD_TEXT, DOTTED, FIELD_X, SECOND_FIELD_Y, FIELD_CAPACITY, d.outputLabel);

@@ -41,11 +41,11 @@ TEST_F(PickFileName, TheFirstLineOfTheListFileBecomesTheName) {
       {"C:\\MEMO\\A.DOC\r\n", "C:\\MEMO\\A.DOC"},
       {"/home/me/letter.rtf\nsecond line\n", "/home/me/letter.rtf"},
       {"no line end", "no line end"},
-      {"", "*"},                              // an empty list file leaves the target
-      {"\r\nlater.doc\r\n", ""},              // an empty first line empties it
-      {"ab" + hex("01") + "cd\n", "ab"},      // cut at the first control character
+      {"", "*"},                                           // an empty list file leaves the target
+      {"\r\nlater.doc\r\n", ""},                           // an empty first line empties it
+      {"ab" + hex("01") + "cd\n", "ab"},                   // cut at the first control character
       {"a" + hex("1F") + "b\r\n", "a" + hex("1F") + "b"},  // 0x1F itself is kept
-      {"x\ry\n", "x"},                        // a lone CR is a control character too
+      {"x\ry\n", "x"},                                     // a lone CR is a control character too
       {std::string(100, 'n') + "\n", std::string(79, 'n')},
       {std::string(78, 'm') + "\r\n", std::string(78, 'm')},
       {"caf" + hex("82") + ".doc\n", "caf" + hex("82") + ".doc"},  // code page 850 bytes pass
@@ -189,8 +189,8 @@ TEST_F(ConvertDialogs, AConversionDrawsRunningTwiceAndMatchesBatchMode) {
   const Case cases[] = {
       {runRtfToDocDialog, "in.rtf", "{\\rtf1\\ansi {\\b bold}\\par plain}", "out.doc", "/r"},
       // Text, bold on (FF 04 21 03 FF), text, bold off (FF 04 20 03 FF), CR LF.
-      {runDocToRtfDialog, "in.doc", "Hi " + hex("FF 04 21 03 FF") + "you" + hex("FF 04 20 03 FF 0D 0A"),
-       "out.rtf", "/d"},
+      {runDocToRtfDialog, "in.doc",
+       "Hi " + hex("FF 04 21 03 FF") + "you" + hex("FF 04 20 03 FF 0D 0A"), "out.rtf", "/d"},
   };
   InDirectory in(dir.path());
   for (const Case& c : cases) {

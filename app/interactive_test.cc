@@ -28,7 +28,7 @@ std::set<std::string> filesIn(const std::string& dir) {
 
 // Runs kalven-headless on a script in dir, with pathFront (if any) ahead of the search path.
 RunResult runHeadless(const std::string& script, const std::string& dir,
-                      const std::string& scriptDir, const std::string& pathFront = "") {
+                      const std::string& scriptDir, const std::string& pathFront) {
   const std::string scriptFile = scriptDir + "/keys.txt";
   writeFile(scriptFile, script);
   const char* path = std::getenv("PATH");
@@ -70,13 +70,13 @@ class Interactive : public testing::Test {
     writeFile(work.file("in.doc"),
               "Hi " + hex("FF 04 21 03 FF") + "you" + hex("FF 04 20 03 FF 0D 0A") + "end");
     Pictures pictures;
-    pictures.drawMain(shot("expected-main.png"));
-    pictures.drawBox(shot("expected-infile.png"), [] { showError("Unable to open INFILE"); });
-    pictures.drawBox(shot("expected-help.png"), showHelp);
+    pictures.drawMain(shots.file("expected-main.png"));
+    pictures.drawBox(shots.file("expected-infile.png"), [] { showError("Unable to open INFILE"); });
+    pictures.drawBox(shots.file("expected-help.png"), showHelp);
   }
 
-  std::string shot(const std::string& name) const { return shots.file(name); }
-  std::string picture(const std::string& name) const { return readFile(shot(name)); }
+  std::string picture(const std::string& name) const { return readFile(shots.file(name)); }
+  bool taken(const std::string& name) const { return fileExists(shots.file(name)); }
   // The same file in batch mode, made in a directory of its own.
   std::string batch(const std::string& batchSwitch, const std::string& input,
                     int status = EXIT_CLEAN) {
@@ -85,7 +85,14 @@ class Interactive : public testing::Test {
     EXPECT_EQ(status, runKalven({batchSwitch, input, "out"}, other.path()).exitCode);
     return readFile(other.file("out"));
   }
-  RunResult run(const std::string& script, const std::string& pathFront = "") {
+  // One script line per entry; the pictures of "shot NAME" go to the shots directory.
+  RunResult run(const std::vector<std::string>& lines, const std::string& pathFront = "") {
+    std::string script;
+    for (const std::string& line : lines) {
+      const bool isShot = line.rfind("shot ", 0) == 0;
+      script += isShot ? "shot " + shots.file(line.substr(5)) : line;
+      script += '\n';
+    }
     return runHeadless(script, work.path(), shots.path(), pathFront);
   }
 
@@ -93,16 +100,16 @@ class Interactive : public testing::Test {
   ScopedTempDir shots;  // scripts and pictures, kept out of it
 };
 
+using Lines = std::vector<std::string>;
+
+Lines joined(Lines first, const Lines& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
 TEST_F(Interactive, TheTypicalRequestConvertsRtfToMemoAsBatchModeDoes) {
-  const RunResult r = run("shot " + shot("main.png") +
-                          "\n"
-                          "key F3\n"
-                          "type in.rtf\n"
-                          "key Enter\n"
-                          "type out.doc\n"
-                          "key Enter\n"
-                          "shot " +
-                          shot("after.png") + "\nkey F8\n");
+  const RunResult r = run({"shot main.png", "key F3", "type in.rtf", "key Enter", "type out.doc",
+                           "key Enter", "shot after.png", "key F8"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ("", r.output);
   EXPECT_EQ(toHex(batch("/r", "in.rtf")), toHex(readFile(work.file("out.doc"))));
@@ -112,11 +119,25 @@ TEST_F(Interactive, TheTypicalRequestConvertsRtfToMemoAsBatchModeDoes) {
   EXPECT_EQ(picture("expected-main.png"), picture("after.png"));
 }
 
+TEST_F(Interactive, TheTypicalRequestWithTheShippedPickerNamingTheMemoDocument) {
+  // The picker shipped as "pick", with a stand-in for the desktop's file chooser.
+  ScopedTempDir bin;
+  writeScript(bin.file("pick"),
+              "exec /bin/sh '" + std::string(KALVEN_SOURCE_DIR) + "/tools/pick'\n");
+  writeScript(bin.file("zenity"), "echo \"$PWD/picked.doc\"\n");
+  const RunResult r =
+      run({"key F3", "type in.rtf", "key Enter", "type *", "key Enter", "shot after.png", "key F8"},
+          bin.path());
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("", r.output);
+  EXPECT_EQ(toHex(batch("/r", "in.rtf")), toHex(readFile(work.file("picked.doc"))));
+  EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf", "picked.doc"}), filesIn(work.path()));
+  EXPECT_EQ(picture("expected-main.png"), picture("after.png"));
+}
+
 TEST_F(Interactive, F2ConvertsMemoToRtfAsBatchModeDoes) {
-  const RunResult r = run(
-      "key F2\ntype in.doc\nkey Enter\ntype out.rtf\nkey Enter\n"
-      "shot " +
-      shot("after.png") + "\nkey F8\n");
+  const RunResult r = run({"key F2", "type in.doc", "key Enter", "type out.rtf", "key Enter",
+                           "shot after.png", "key F8"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ("", r.output);
   EXPECT_EQ(batch("/d", "in.doc"), readFile(work.file("out.rtf")));
@@ -126,41 +147,38 @@ TEST_F(Interactive, F2ConvertsMemoToRtfAsBatchModeDoes) {
 
 TEST_F(Interactive, BothConversionsRunFromTheMenus) {
   struct Case {
-    const char* opening;  // the menu key or Alt, then the hot letters
+    Lines opening;  // the menu key or Alt, then the hot letters or the arrows
     const char* input;
     const char* output;
     const char* batchSwitch;
   };
   const Case cases[] = {
-      {"key Menu\nkey C\nkey D\n", "in.doc", "menu.rtf", "/d"},
-      {"key Alt\nkey c\nkey r\n", "in.rtf", "menu.doc", "/r"},
-      {"key Menu\nkey Down\nkey Down\nkey Enter\n", "in.rtf", "arrows.doc", "/r"},
+      {{"key Menu", "key C", "key D"}, "in.doc", "menu.rtf", "/d"},
+      {{"key Alt", "key c", "key r"}, "in.rtf", "menu.doc", "/r"},
+      {{"key Menu", "key Down", "key Down", "key Enter"}, "in.rtf", "arrows.doc", "/r"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.opening);
-    const RunResult r = run(std::string(c.opening) + "type " + c.input + "\nkey Enter\ntype " +
-                            c.output + "\nkey Enter\nkey F8\n");
+    SCOPED_TRACE(c.output);
+    const RunResult r =
+        run(joined(c.opening, {std::string("type ") + c.input, "key Enter",
+                               std::string("type ") + c.output, "key Enter", "key F8"}));
     EXPECT_EQ(0, r.exitCode);
     EXPECT_EQ(batch(c.batchSwitch, c.input), readFile(work.file(c.output)));
   }
 }
 
-// A picker that answers in.doc, then out.rtf, noting each run and whether a list file was
-// still there when it started.
-std::string countingPicker(const std::string& logFile) {
-  return "if [ -e 'c:\\file.lst' ]; then echo stale >> " + logFile +
-         "; fi\n"
-         "if [ -e " +
-         logFile + " ]; then name=out.rtf; else name=in.doc; fi\necho run >> " + logFile +
-         "\nprintf '%s\\r\\n' \"$name\" > 'c:\\file.lst'\n";
-}
-
 TEST_F(Interactive, BothFieldsStarPickTwiceReadingAndDeletingTheListFileEachTime) {
+  // The picker answers in.doc, then out.rtf, noting each run, and whether a list file was
+  // still there when it started.
   ScopedTempDir bin;
   const std::string log = bin.file("pick.log");
-  writeScript(bin.file("pick"), countingPicker(log));
+  writeScript(bin.file("pick"),
+              "if [ -e 'c:\\file.lst' ]; then echo stale >> " + log + "; fi\n" +  //
+                  "if [ -e " + log + " ]; then name=out.rtf; else name=in.doc; fi\n" +
+                  "echo run >> " + log + "\n" +  //
+                  "printf '%s\\r\\n' \"$name\" > 'c:\\file.lst'\n");
   const RunResult r =
-      run("key F2\ntype *\nkey Enter\ntype *\nkey Enter\nshot " + shot("after.png") + "\nkey F8\n",
+      run({"key F2", "type *", "key Enter", "type *", "key Enter", "shot after.png", "key F8"},
           bin.path());
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ("", r.output);
@@ -174,13 +192,14 @@ TEST_F(Interactive, AFailingPickerLeavesTheMemoNameNone) {
   ScopedTempDir bin;
   writeScript(bin.file("pick"), "exit 1\n");
   // RTF to Memo with the Memo name picked: the document goes into a file named NONE.
-  RunResult r = run("key F3\ntype in.rtf\nkey Enter\ntype *\nkey Enter\nkey F8\n", bin.path());
+  RunResult r =
+      run({"key F3", "type in.rtf", "key Enter", "type *", "key Enter", "key F8"}, bin.path());
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(batch("/r", "in.rtf"), readFile(work.file("NONE")));
   std::filesystem::remove(work.file("NONE"));
   // Memo to RTF with the input picked: no input, and the box says so.
-  r = run("key F2\ntype *\nkey Enter\ntype out.rtf\nkey Enter\nshot " + shot("box.png") +
-              "\nkey Enter\nkey F8\n",
+  r = run({"key F2", "type *", "key Enter", "type out.rtf", "key Enter", "shot box.png",
+           "key Enter", "key F8"},
           bin.path());
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(picture("expected-infile.png"), picture("box.png"));
@@ -188,12 +207,13 @@ TEST_F(Interactive, AFailingPickerLeavesTheMemoNameNone) {
 }
 
 TEST_F(Interactive, CancelLeavesBothNamesNoneAndConvertsNothing) {
-  const char* cancels[] = {"key F9\n", "key Esc\n", "key Tab\nkey Tab\nkey Enter\n"};
-  for (const char* cancel : cancels) {
-    SCOPED_TRACE(cancel);
-    std::filesystem::remove(shot("after.png"));
-    const RunResult r = run("key F3\ntype in.rtf\nkey Enter\ntype out.doc\n" +
-                            std::string(cancel) + "shot " + shot("after.png") + "\nkey F8\n");
+  const Lines cancels[] = {{"key F9"}, {"key Esc"}, {"key Tab", "key Tab", "key Enter"}};
+  for (const Lines& cancel : cancels) {
+    SCOPED_TRACE(cancel.front());
+    std::filesystem::remove(shots.file("after.png"));
+    const RunResult r =
+        run(joined(joined({"key F3", "type in.rtf", "key Enter", "type out.doc"}, cancel),
+                   {"shot after.png", "key F8"}));
     EXPECT_EQ(0, r.exitCode);
     EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf"}), filesIn(work.path()));
     // The program went on to the main screen, as it was.
@@ -202,19 +222,18 @@ TEST_F(Interactive, CancelLeavesBothNamesNoneAndConvertsNothing) {
 }
 
 TEST_F(Interactive, EscHeldOverTheDialogsEndEndsTheProgram) {
-  const RunResult r = run("key F2\ntype in.doc\npress Esc\nrelease Esc\nshot " +
-                          shot("never.png") + "\nkey F8\n");
+  const RunResult r =
+      run({"key F2", "type in.doc", "press Esc", "release Esc", "shot never.png", "key F8"});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_FALSE(fileExists(shot("never.png")));
+  EXPECT_FALSE(taken("never.png"));
   EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf"}), filesIn(work.path()));
 }
 
 TEST_F(Interactive, EmptyFieldsGiveTheInputBox) {
-  for (const char* opening : {"key F2\n", "key F3\n"}) {
+  for (const char* opening : {"key F2", "key F3"}) {
     SCOPED_TRACE(opening);
-    const RunResult r = run(std::string(opening) + "key Enter\nkey Enter\nshot " +
-                            shot("box.png") + "\nkey Enter\nshot " + shot("after.png") +
-                            "\nkey F8\n");
+    const RunResult r = run({opening, "key Enter", "key Enter", "shot box.png", "key Enter",
+                             "shot after.png", "key F8"});
     EXPECT_EQ(0, r.exitCode);
     EXPECT_EQ("", r.output);
     EXPECT_EQ(picture("expected-infile.png"), picture("box.png"));
@@ -227,9 +246,8 @@ TEST_F(Interactive, SeveralUnknownObjectsWaitAtTheFirstBoxOnly) {
   // Three objects of the unknown type 0x50 (marker, length 4, type, back length 3, marker).
   writeFile(work.file("odd.doc"), "a" + hex("FF 04 50 03 FF") + "b" + hex("FF 04 50 03 FF") +
                                       hex("FF 04 50 03 FF") + "c");
-  const RunResult r = run("key F2\ntype odd.doc\nkey Enter\ntype odd.rtf\nkey Enter\nshot " +
-                          shot("box.png") + "\nkey Enter\nshot " + shot("after.png") +
-                          "\nkey F8\n");
+  const RunResult r = run({"key F2", "type odd.doc", "key Enter", "type odd.rtf", "key Enter",
+                           "shot box.png", "key Enter", "shot after.png", "key F8"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ("", r.output);
   EXPECT_NE(picture("expected-main.png"), picture("box.png"));
@@ -239,11 +257,10 @@ TEST_F(Interactive, SeveralUnknownObjectsWaitAtTheFirstBoxOnly) {
 }
 
 TEST_F(Interactive, HelpAndAboutRestoreTheScreenExactly) {
-  const RunResult r = run("key F1\nshot " + shot("help.png") + "\nkey Enter\nshot " +
-                          shot("after-help.png") + "\nkey Menu\nkey H\nkey H\nshot " +
-                          shot("help-menu.png") + "\nkey Enter\nshot " + shot("after-menu.png") +
-                          "\nkey Alt\nkey H\nkey A\nshot " + shot("about.png") +
-                          "\nkey Space\nshot " + shot("after-about.png") + "\nkey F8\n");
+  const RunResult r =
+      run({"key F1", "shot help.png", "key Enter", "shot after-help.png", "key Menu", "key H",
+           "key H", "shot help-menu.png", "key Enter", "shot after-menu.png", "key Alt", "key H",
+           "key A", "shot about.png", "key Space", "shot after-about.png", "key F8"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(picture("expected-help.png"), picture("help.png"));
   EXPECT_EQ(picture("expected-help.png"), picture("help-menu.png"));
@@ -254,42 +271,52 @@ TEST_F(Interactive, HelpAndAboutRestoreTheScreenExactly) {
 }
 
 TEST_F(Interactive, F8TheQuitMenuAndEscEndWithStatusZero) {
-  const char* endings[] = {"key F8\n", "key Menu\nkey Q\n", "key Alt\nkey Right\nkey Enter\n"
-                           "key Enter\n", "key Esc\n"};
-  for (const char* ending : endings) {
-    SCOPED_TRACE(ending);
-    const RunResult r = run(std::string(ending) + "shot " + shot("never.png") + "\nkey F1\n");
+  const Lines endings[] = {
+      {"key F8"},
+      {"key Menu", "key Q"},
+      {"key Alt", "key Right", "key Enter", "key Enter"},
+      {"key Esc"},
+  };
+  for (const Lines& ending : endings) {
+    SCOPED_TRACE(ending.back());
+    const RunResult r = run(joined(ending, {"shot never.png", "key F1"}));
     EXPECT_EQ(0, r.exitCode);
     EXPECT_EQ("", r.output);
-    EXPECT_FALSE(fileExists(shot("never.png")));
+    EXPECT_FALSE(taken("never.png"));
   }
 }
 
 TEST_F(Interactive, TheKeyThatClosesABoxIsTheNextEvent) {
   // F2 in the help window opens the dialog, just as F2 on the main screen does.
-  RunResult r = run("key F2\nshot " + shot("dialog.png") + "\nkey Esc\nkey F8\n");
+  RunResult r = run({"key F2", "shot dialog.png", "key Esc", "key F8"});
   EXPECT_EQ(0, r.exitCode);
-  r = run("key F1\nkey F2\nshot " + shot("dialog-from-help.png") + "\nkey Esc\nkey F8\n");
+  r = run({"key F1", "key F2", "shot dialog-from-help.png", "key Esc", "key F8"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(picture("dialog.png"), picture("dialog-from-help.png"));
   // F1 in the help window opens it again; F8 in the About box ends the program.
-  r = run("key F1\nkey F1\nshot " + shot("help.png") + "\nkey Enter\nkey F8\n");
-  EXPECT_EQ(picture("expected-help.png"), picture("help.png"));
-  r = run("key Menu\nkey H\nkey A\nkey F8\nshot " + shot("never.png") + "\nkey F1\n");
+  r = run({"key F1", "key F1", "shot help.png", "key Enter", "key F8"});
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_FALSE(fileExists(shot("never.png")));
+  EXPECT_EQ(picture("expected-help.png"), picture("help.png"));
+  r = run({"key Menu", "key H", "key A", "key F8", "shot never.png", "key F1"});
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_FALSE(taken("never.png"));
 }
 
 TEST_F(Interactive, OnlyTheReadersMessageReachesTheConsole) {
   // A group closed that was never opened: the reader reports it and the conversion goes on.
   writeFile(work.file("bad.rtf"), "{\\rtf1 text}}");
-  const RunResult r = run("key F3\ntype bad.rtf\nkey Enter\ntype bad.doc\nkey Enter\nkey F8\n");
+  const RunResult r =
+      run({"key F3", "type bad.rtf", "key Enter", "type bad.doc", "key Enter", "key F8"});
   EXPECT_EQ(0, r.exitCode);
   EXPECT_EQ(batch("/r", "bad.rtf", EXIT_BAD_CONTENT), readFile(work.file("bad.doc")));
   const std::string batchOutput = runKalven({"/r", "bad.rtf", "x.doc"}, work.path()).output;
   const size_t message = batchOutput.find("error ");
   ASSERT_NE(std::string::npos, message) << batchOutput;
   EXPECT_EQ(batchOutput.substr(message, batchOutput.find('\n', message) + 1 - message), r.output);
+}
+
+TEST_F(Interactive, TheHeadlessProgramEndsWithItsOwnStatusWhenTheScriptIsUsedUp) {
+  EXPECT_EQ(9, run({"key F2", "type in.doc"}).exitCode);
 }
 
 }  // namespace

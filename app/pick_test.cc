@@ -30,13 +30,13 @@ TEST(Pick, WritesTheChosenNameAsTheListFilesFirstLine) {
     std::string list;
   };
   const Case cases[] = {
-      {"zenity", "$PWD/letter.doc", 0, "letter.doc\r\n"},       // inside: by its relative name
+      {"zenity", "$PWD/letter.doc", 0, "letter.doc\r\n"},  // inside: by its relative name
       {"zenity", "$PWD/sub/a b.rtf", 0, "sub/a b.rtf\r\n"},
       {"zenity", "/elsewhere/x.doc", 0, "/elsewhere/x.doc\r\n"},
       {"kdialog", "$PWD/k.rtf", 0, "k.rtf\r\n"},
       {"zenity", "/" + std::string(78, 'd'), 0, "/" + std::string(78, 'd') + "\r\n"},
-      {"zenity", "/" + std::string(79, 'd'), 3, ""},            // longer than KALVEN reads
-      {"zenity", "", 1, ""},                                    // nothing chosen
+      {"zenity", "/" + std::string(79, 'd'), 3, ""},  // longer than KALVEN reads
+      {"zenity", "", 1, ""},                          // nothing chosen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chooser + (" " + c.answer));

@@ -18,8 +18,8 @@ TEST_F(Shell, KeyLabelsStandOverTheirKeys) {
     int keyLeft;  // left edge of the key box it must lie in
   };
   const Label cases[] = {
-      {MAIN_KEY_LABELS, "Help", 31},    {MAIN_KEY_LABELS, "KALVEN", 91},
-      {MAIN_KEY_LABELS, "VENKAL", 151}, {MAIN_KEY_LABELS, "Quit", 455},
+      {MAIN_KEY_LABELS, "Help", 31},      {MAIN_KEY_LABELS, "KALVEN", 91},
+      {MAIN_KEY_LABELS, "VENKAL", 151},   {MAIN_KEY_LABELS, "Quit", 455},
       {DIALOG_KEY_LABELS, "Cancel", 519}, {DIALOG_KEY_LABELS, "OK", 579},
   };
   for (const Label& c : cases) {
