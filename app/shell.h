@@ -17,15 +17,15 @@ inline constexpr char DIALOG_KEY_LABELS[] =
     "                                                             Cancel   OK                  ";
 
 static_assert(std::string_view(MAIN_KEY_LABELS).size() == 74);
-static_assert(std::string_view(MAIN_KEY_LABELS).find("Help") == 1);
-static_assert(std::string_view(MAIN_KEY_LABELS).find("KALVEN") == 7);
-static_assert(std::string_view(MAIN_KEY_LABELS).find("VENKAL") == 15);
-static_assert(std::string_view(MAIN_KEY_LABELS).find("Quit") == 54);
+static_assert(std::string_view(MAIN_KEY_LABELS).substr(1, 4) == "Help");
+static_assert(std::string_view(MAIN_KEY_LABELS).substr(7, 6) == "KALVEN");
+static_assert(std::string_view(MAIN_KEY_LABELS).substr(15, 6) == "VENKAL");
+static_assert(std::string_view(MAIN_KEY_LABELS).substr(54, 4) == "Quit");
 // Nothing but the four labels: every other column is blank.
 static_assert(std::ranges::count(std::string_view(MAIN_KEY_LABELS), ' ') == 74 - 20);
 static_assert(std::string_view(DIALOG_KEY_LABELS).size() == 90);
-static_assert(std::string_view(DIALOG_KEY_LABELS).find("Cancel") == 61);
-static_assert(std::string_view(DIALOG_KEY_LABELS).find("OK") == 70);
+static_assert(std::string_view(DIALOG_KEY_LABELS).substr(61, 6) == "Cancel");
+static_assert(std::string_view(DIALOG_KEY_LABELS).substr(70, 2) == "OK");
 static_assert(std::ranges::count(std::string_view(DIALOG_KEY_LABELS), ' ') == 90 - 8);
 // The title bar shows 80 cells of 8 pixels.
 static_assert(std::string_view(TITLE_TEXT).size() <= 80);
