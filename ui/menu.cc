@@ -1,5 +1,6 @@
 #include "ui/menu.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "ui/draw.h"
@@ -151,6 +152,7 @@ void toggleMenuTitle(uint8_t menu) {
 }
 
 int openPullDown(uint8_t menu) {
+  assert(menu >= 1 && menu <= MENU_MAX_TITLES);
   const auto& items = MENU_ITEM_TABLE[menu - 1];
   int count = 0;
   int longest = 0;
