@@ -117,9 +117,9 @@ def chunk(rng, size):
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    spec = sys.argv[1].upper()
-    scale = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}.get(spec[-1:], 1)
-    size = int(spec.rstrip("KMG")) * scale
+    size_text = sys.argv[1].upper()
+    scale = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}.get(size_text[-1:], 1)
+    size = int(size_text.rstrip("KMG")) * scale
     rng = random.Random(100)
     # A few distinct chunks of 256 KiB, repeated in a fixed shuffled order: fast to write,
     # and no two neighbouring chunks alike.

@@ -5,6 +5,7 @@
 
 #include "rtf/rtf_to_doc.h"
 
+// clang-format off
 //  name          default  force  kind                 code
 constexpr std::array<KeywordEntry, KEYWORD_COUNT> KeywordTable = {{
     // Properties: character, paragraph, section and document formatting.
@@ -122,6 +123,7 @@ constexpr std::array<PropertyEntry, PROPERTY_COUNT> PropertyTable = {{
     {1, BLOCK_DOCUMENT, offsetof(DocumentProps, landscape)},           // PROP_LANDSCAPE
     {1, BLOCK_PARA,     offsetof(ParaProps, justification)},           // PROP_JUSTIFICATION
 }};
+// clang-format on
 
 namespace {
 
@@ -156,10 +158,14 @@ static_assert(rowsFitTheirWords());
 
 constexpr size_t blockSize(uint8_t block) {
   switch (block) {
-    case BLOCK_CHAR: return sizeof(CharProps);
-    case BLOCK_PARA: return sizeof(ParaProps);
-    case BLOCK_SECTION: return sizeof(SectionProps);
-    case BLOCK_DOCUMENT: return sizeof(DocumentProps);
+    case BLOCK_CHAR:
+      return sizeof(CharProps);
+    case BLOCK_PARA:
+      return sizeof(ParaProps);
+    case BLOCK_SECTION:
+      return sizeof(SectionProps);
+    case BLOCK_DOCUMENT:
+      return sizeof(DocumentProps);
   }
   return 0;
 }
@@ -218,10 +224,14 @@ static_assert(indexFindsEveryRow());
 
 uint8_t* blockBase(uint8_t block) {
   switch (block) {
-    case BLOCK_CHAR: return reinterpret_cast<uint8_t*>(&Reader.charProps);
-    case BLOCK_PARA: return reinterpret_cast<uint8_t*>(&Reader.paraProps);
-    case BLOCK_SECTION: return reinterpret_cast<uint8_t*>(&Reader.sectionProps);
-    case BLOCK_DOCUMENT: return reinterpret_cast<uint8_t*>(&Reader.documentProps);
+    case BLOCK_CHAR:
+      return reinterpret_cast<uint8_t*>(&Reader.charProps);
+    case BLOCK_PARA:
+      return reinterpret_cast<uint8_t*>(&Reader.paraProps);
+    case BLOCK_SECTION:
+      return reinterpret_cast<uint8_t*>(&Reader.sectionProps);
+    case BLOCK_DOCUMENT:
+      return reinterpret_cast<uint8_t*>(&Reader.documentProps);
   }
   return nullptr;
 }
@@ -257,9 +267,15 @@ RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
     case CHANGE_DESTINATION:
       if (Reader.destination == DEST_SKIP) return RTF_OK;
       switch (entry.code) {
-        case DEST_HEADER: Reader.destination = DEST_HEADER; break;
-        case DEST_FOOTER: Reader.destination = DEST_FOOTER; break;
-        default: Reader.destination = DEST_SKIP; break;
+        case DEST_HEADER:
+          Reader.destination = DEST_HEADER;
+          break;
+        case DEST_FOOTER:
+          Reader.destination = DEST_FOOTER;
+          break;
+        default:
+          Reader.destination = DEST_SKIP;
+          break;
       }
       return RTF_OK;
     case SPECIAL_ACTION:

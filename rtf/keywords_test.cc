@@ -153,14 +153,14 @@ TEST_F(KeywordsTest, Destinations) {
   const Case cases[] = {
       {"{\\*\\xyz text}b", "b", "", ""},
       {"{\\*\\header text}b", "b", "text", ""},
-      {"{\\*abc\\xyz def}g", "abcg", "", ""},     // text does not clear the star
-      {"{\\*\\b x}", "<b>x", "", ""},              // a known word clears the star
+      {"{\\*abc\\xyz def}g", "abcg", "", ""},  // text does not clear the star
+      {"{\\*\\b x}", "<b>x", "", ""},          // a known word clears the star
       {"{\\fonttbl{\\f0\\fnil default;}}b", "b", "", ""},
       {"{\\header {\\fonttbl x} y}", "", " y", ""},
-      {"{\\fonttbl {\\header x}}", "", "", ""},   // a destination word cannot leave a skip
+      {"{\\fonttbl {\\header x}}", "", "", ""},  // a destination word cannot leave a skip
       {"{\\footer a{\\header b}c}", "", "b", "ac"},
-      {"\\header abc", "", "abc", ""},             // outside a group: to the end
-      {"{\\header \\b x}y", "y", "x", ""},         // no attributes in page texts
+      {"\\header abc", "", "abc", ""},      // outside a group: to the end
+      {"{\\header \\b x}y", "y", "x", ""},  // no attributes in page texts
       {"{\\stylesheet{\\s1 Heading;}}{\\info{\\title t}{\\author a}}x", "x", "", ""},
       {"{\\colortbl;\\red0\\green0\\blue0;}{\\*\\generator w;}x", "x", "", ""},
       {"{\\pict\\wmetafile8 0123456789abcdef}x", "x", "", ""},

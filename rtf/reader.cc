@@ -12,6 +12,7 @@
 
 ReaderState Reader;
 
+// clang-format off
 //  0     1     2     3     4     5     6     7     8     9     A     B     C     D     E     F
 constexpr std::array<uint8_t, 128> AnsiToPcTable = {
     0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB9, 0xBA, 0xBB, 0xBC, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5,  // 8
@@ -23,6 +24,7 @@ constexpr std::array<uint8_t, 128> AnsiToPcTable = {
     0x85, 0xA0, 0x83, 0xC6, 0x84, 0x86, 0x91, 0x87, 0x8A, 0x82, 0x88, 0x89, 0x8D, 0xA1, 0x8C, 0x8B,  // E
     0xD0, 0xA4, 0x95, 0xA2, 0x93, 0xE4, 0x94, 0xF2, 0x9B, 0x97, 0xA3, 0x96, 0x81, 0xEC, 0xE8, 0x98,  // F
 };
+// clang-format on
 
 GroupSaveRecord::~GroupSaveRecord() {
   while (previous) previous = std::move(previous->previous);
@@ -30,9 +32,8 @@ GroupSaveRecord::~GroupSaveRecord() {
 
 const char* rtfResultName(RtfResult result) {
   constexpr const char* NAMES[] = {
-      "RTF_OK",           "RTF_ERR_UNMATCHED_CLOSE", "RTF_ERR_NO_MEMORY",
-      "RTF_ERR_UNCLOSED_GROUP", "RTF_ERR_BAD_HEX",   "RTF_ERR_TABLE_ENTRY",
-      "RTF_ERR_READER_MODE",    "RTF_ERR_EOF_IN_CONTROL",
+      "RTF_OK",          "RTF_ERR_UNMATCHED_CLOSE", "RTF_ERR_NO_MEMORY",   "RTF_ERR_UNCLOSED_GROUP",
+      "RTF_ERR_BAD_HEX", "RTF_ERR_TABLE_ENTRY",     "RTF_ERR_READER_MODE", "RTF_ERR_EOF_IN_CONTROL",
   };
   if (result < std::size(NAMES)) return NAMES[result];
   return nullptr;
@@ -94,7 +95,8 @@ const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
   while (end - p >= 16) {
     Bytes16 v;
     std::memcpy(&v, p, sizeof v);
-    const auto maybe = (v <= END_OF_FILE_BYTE) | (v == 0xFF) | (v == '{') | (v == '}') | (v == '\\');
+    const auto maybe =
+        (v <= END_OF_FILE_BYTE) | (v == 0xFF) | (v == '{') | (v == '}') | (v == '\\');
     uint64_t halves[2];
     std::memcpy(halves, &maybe, sizeof halves);
     if ((halves[0] | halves[1]) != 0) {
@@ -102,8 +104,8 @@ const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
       // memory order on a little-endian machine).
       int skip = 0;
       if constexpr (std::endian::native == std::endian::little) {
-        skip = halves[0] != 0 ? std::countr_zero(halves[0]) / 8
-                              : 8 + std::countr_zero(halves[1]) / 8;
+        skip =
+            halves[0] != 0 ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
       }
       for (const uint8_t* q = p + skip; q != p + 16; ++q) {
         if (RUN_STOPS[*q]) return q;

@@ -99,9 +99,9 @@ struct ReaderState {
   DocumentProps documentProps;
   Destination destination;
   ReaderMode mode;
-  Charset charset;        // not saved with groups
-  uint8_t skipIfUnknown;  // set by \*, cleared by the next control word or symbol
-  int32_t groupDepth;  // wide enough for any nesting the heap allows
+  Charset charset;                       // not saved with groups
+  uint8_t skipIfUnknown;                 // set by \*, cleared by the next control word or symbol
+  int32_t groupDepth;                    // wide enough for any nesting the heap allows
   std::unique_ptr<GroupSaveRecord> top;  // the innermost open group
   int32_t binaryRemaining;               // data bytes after \bin still to come
   int32_t lastLongParam;                 // 32-bit value of the latest numeric parameter

@@ -57,8 +57,7 @@ TEST_F(ReaderTest, GroupsBalanceOrReportTheirError) {
 }
 
 TEST_F(ReaderTest, GroupRestoresPropertiesDestinationAndMode) {
-  const Parsed parsed =
-      parseRtf("{\\b\\ul\\li720\\qc\\cols2\\margl99 in {\\b0 x}y}z{\\header h}b");
+  const Parsed parsed = parseRtf("{\\b\\ul\\li720\\qc\\cols2\\margl99 in {\\b0 x}y}z{\\header h}b");
   EXPECT_EQ("<b><u>in </b>x<b>y</b></u>zb", readableBody(parsed.body));
   EXPECT_EQ("h", parsed.header);
   EXPECT_EQ(0, Reader.paraProps.leftIndent);
@@ -74,14 +73,14 @@ TEST_F(ReaderTest, DelimiterIsConsumedOrPushedBack) {
     std::string body;
   };
   const Case cases[] = {
-      {"\\par  x", "<CRLF> x"},     // one space is the delimiter, the second is text
+      {"\\par  x", "<CRLF> x"},      // one space is the delimiter, the second is text
       {"\\par\\tab", "<CRLF><09>"},  // the second backslash starts the next word
       {"\\li720x", "x"},
-      {"\\b-x", "<b>x"},            // no digits: no parameter, and the minus is lost
+      {"\\b-x", "<b>x"},  // no digits: no parameter, and the minus is lost
       {"\\b0\\b x", "<b>x"},
-      {"\\'41\\'42 C", "AB C"},    // the byte after a control symbol is not examined
-      {"\\ul\r\nx", "<u>x"},         // the CR is dropped and the LF pushed back and ignored
-      {"\\ul\r x", "<u>x"},          // the CR is dropped and the space is the delimiter
+      {"\\'41\\'42 C", "AB C"},  // the byte after a control symbol is not examined
+      {"\\ul\r\nx", "<u>x"},     // the CR is dropped and the LF pushed back and ignored
+      {"\\ul\r x", "<u>x"},      // the CR is dropped and the space is the delimiter
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf);
@@ -134,22 +133,22 @@ TEST_F(ReaderTest, HexEscapes) {
     std::string body;
   };
   const Case cases[] = {
-      {"\\'4\n1", "A"},               // a line break between the digits is ignored
+      {"\\'4\n1", "A"},  // a line break between the digits is ignored
       {"\\'4\r\n1", "A"},
-      {"\\'4{x}1", "xA"},             // a group between the digits: its text is text
-      {"\\'4\\b 1", "<b>A"},          // a control word between the digits acts
+      {"\\'4{x}1", "xA"},     // a group between the digits: its text is text
+      {"\\'4\\b 1", "<b>A"},  // a control word between the digits acts
       {"\\pc\\'e9", "<E9>"},
       {"\\pca\\'E9", "<E9>"},
       {"\\ansi\\'e9", "<82>"},
       {"\\mac\\'e9", "<82>"},
-      {"\\'e9", "<82>"},              // no charset word: ANSI
-      {"\\pc\xE9", "<E9>"},           // a plain byte is never translated
+      {"\\'e9", "<82>"},     // no charset word: ANSI
+      {"\\pc\xE9", "<E9>"},  // a plain byte is never translated
       {"\\ansi\xE9", "<E9>"},
-      {"\\ansi\\'a0", ""},            // translates to 0xFF, which never reaches the body
+      {"\\ansi\\'a0", ""},  // translates to 0xFF, which never reaches the body
       {"\\'7b\\'5c\\'7d", "{\\}"},
-      {"{\\fonttbl \\'41}B", "B"},    // in a skipped group \' starts no escape
-      {"x\\'4", "x"},                 // a half escape at the end is dropped
-      {"{\\pc}\\'e9", "<E9>"},        // the charset is not restored when the group closes
+      {"{\\fonttbl \\'41}B", "B"},  // in a skipped group \' starts no escape
+      {"x\\'4", "x"},               // a half escape at the end is dropped
+      {"{\\pc}\\'e9", "<E9>"},      // the charset is not restored when the group closes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf);
@@ -185,17 +184,19 @@ TEST_F(ReaderTest, BinaryDataIsTakenAsData) {
   };
   const Case cases[] = {
       {"\\bin3 }{xy", RTF_OK, "}{xy"},
-      {"\\bin3}{xy", RTF_OK, "}{xy"},               // the first data byte is the pushed back one
-      {"{\\pict\\bin4 {}\\}}y", RTF_OK, "y"},        // stepped over in a skipped group
-      {"{\\bin0}x", RTF_OK, "x"},                   // no data: the brace closes the group
+      {"\\bin3}{xy", RTF_OK, "}{xy"},          // the first data byte is the pushed back one
+      {"{\\pict\\bin4 {}\\}}y", RTF_OK, "y"},  // stepped over in a skipped group
+      {"{\\bin0}x", RTF_OK, "x"},              // no data: the brace closes the group
       {"{\\bin-5 }x", RTF_OK, "x"},
-      {"\\li3{\\bin }x", RTF_OK, "x"},              // no digits: no data, whatever came before
-      {"\\bin2 \r\r\x41z", RTF_OK, "<0D>Az"},       // the CR after a CR is data
-      {"\\bin2\r\rxy", RTF_OK, "<0D>xy"},           // ... also as a pushed back delimiter
+      {"\\li3{\\bin }x", RTF_OK, "x"},         // no digits: no data, whatever came before
+      {"\\bin2 \r\r\x41z", RTF_OK, "<0D>Az"},  // the CR after a CR is data
+      {"\\bin2\r\rxy", RTF_OK, "<0D>xy"},      // ... also as a pushed back delimiter
       {"\\bin2\rxy", RTF_OK, "xy"},
-      {"\\bin3 \x01\xFF\x41", RTF_OK, "<pgn>A"},     // data bytes are characters
-      {"{\\bin5 ab\x1A" "cd}", RTF_ERR_UNCLOSED_GROUP, "ab"},
-      {"\\bin9 abc", RTF_OK, "abc"},                // the input ends inside the data
+      {"\\bin3 \x01\xFF\x41", RTF_OK, "<pgn>A"},  // data bytes are characters
+      {"{\\bin5 ab\x1A"
+       "cd}",
+       RTF_ERR_UNCLOSED_GROUP, "ab"},
+      {"\\bin9 abc", RTF_OK, "abc"},  // the input ends inside the data
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.rtf));
@@ -212,12 +213,16 @@ TEST_F(ReaderTest, ReadingRules) {
     std::string body;
   };
   const Case cases[] = {
-      {"a\r\nb\nc\r\rd", RTF_OK, "abcd"},        // line ends in text are ignored
-      {"{a\x1A" "b}", RTF_ERR_UNCLOSED_GROUP, "a"},  // 0x1A ends the input
-      {"a\r\x1A" "b", RTF_OK, "a"},               // also right after a CR
-      {"a\\\r\nb", RTF_OK, "a<CRLF>b"},           // backslash LF is a paragraph end
-      {"a\\\r\rb", RTF_OK, "a<CRLF>b"},           // backslash CR too
-      {"a\\\nb\\\rc", RTF_OK, "a<CRLF>b"},    // a lone CR is dropped: "c" is a symbol
+      {"a\r\nb\nc\r\rd", RTF_OK, "abcd"},  // line ends in text are ignored
+      {"{a\x1A"
+       "b}",
+       RTF_ERR_UNCLOSED_GROUP, "a"},  // 0x1A ends the input
+      {"a\r\x1A"
+       "b",
+       RTF_OK, "a"},                        // also right after a CR
+      {"a\\\r\nb", RTF_OK, "a<CRLF>b"},     // backslash LF is a paragraph end
+      {"a\\\r\rb", RTF_OK, "a<CRLF>b"},     // backslash CR too
+      {"a\\\nb\\\rc", RTF_OK, "a<CRLF>b"},  // a lone CR is dropped: "c" is a symbol
       {"\\par\x1A", RTF_OK, "<CRLF>"},
       {"\\li-\x1A", RTF_ERR_EOF_IN_CONTROL, ""},
       {"x\\\x1A", RTF_ERR_EOF_IN_CONTROL, "x"},
@@ -235,9 +240,18 @@ TEST_F(ReaderTest, ReadingRules) {
 // boundary reads as it does anywhere else.
 TEST_F(ReaderTest, TokensAcrossBlockBoundaries) {
   const std::string snippets[] = {
-      "\\par\\tab x",      "\\li-720 y",       "\\'e9\\'4\r\n1",     "{\\b bold}\\ul0 u",
-      "\\par\r\r\\b0 z",   "\\bin2\r\rxy",     "\\ul\r x",           "\\chdate\\page w",
-      "\\\r\nv",           "{\\*\\xyz s}t",    "\\b\r\x1A" "gone",
+      "\\par\\tab x",
+      "\\li-720 y",
+      "\\'e9\\'4\r\n1",
+      "{\\b bold}\\ul0 u",
+      "\\par\r\r\\b0 z",
+      "\\bin2\r\rxy",
+      "\\ul\r x",
+      "\\chdate\\page w",
+      "\\\r\nv",
+      "{\\*\\xyz s}t",
+      "\\b\r\x1A"
+      "gone",
   };
   for (const std::string& snippet : snippets) {
     const std::string alone = bodyOf(snippet);

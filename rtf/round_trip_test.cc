@@ -115,7 +115,7 @@ class Generator {
         s.expected += hex("0D 0A");
       } else {
         const char* const specials = "{}\\\x1A\t\r\n\x01\x02\x03\x04";
-        const uint8_t c = kind == 4 ? static_cast<uint8_t>(specials[below(11)])
+        const uint8_t c = kind == 4   ? static_cast<uint8_t>(specials[below(11)])
                           : kind == 5 ? static_cast<uint8_t>(0x80 + below(0x7F))
                                       : static_cast<uint8_t>(below(0xFF));
         s.doc.push_back(static_cast<char>(c));

@@ -45,8 +45,8 @@ class OutputStream {
 
 struct Parsed {
   RtfResult result;
-  std::string body;     // the body bytes as the staging file holds them
-  std::string header;   // the captures
+  std::string body;    // the body bytes as the staging file holds them
+  std::string header;  // the captures
   std::string footer;
   std::string console;  // what went to standard output
 };
@@ -76,10 +76,14 @@ inline std::string readableBody(const std::string& bytes) {
     const char* text;
   };
   const Token tokens[] = {
-      {hex("FF 04 21 03 FF"), "<b>"},         {hex("FF 04 20 03 FF"), "</b>"},
-      {hex("FF 04 23 03 FF"), "<u>"},         {hex("FF 04 22 03 FF"), "</u>"},
-      {hex("FF 07 40 6E 00 07 06 FF"), "<date>"}, {hex("FF 07 40 6E 01 06 06 FF"), "<time>"},
-      {hex("FF 07 40 6E 02 04 06 FF"), "<pgn>"},  {hex("FF 07 40 6E 03 0F 06 FF"), "<page>"},
+      {hex("FF 04 21 03 FF"), "<b>"},
+      {hex("FF 04 20 03 FF"), "</b>"},
+      {hex("FF 04 23 03 FF"), "<u>"},
+      {hex("FF 04 22 03 FF"), "</u>"},
+      {hex("FF 07 40 6E 00 07 06 FF"), "<date>"},
+      {hex("FF 07 40 6E 01 06 06 FF"), "<time>"},
+      {hex("FF 07 40 6E 02 04 06 FF"), "<pgn>"},
+      {hex("FF 07 40 6E 03 0F 06 FF"), "<page>"},
       {hex("0D 0A"), "<CRLF>"},
   };
   std::string out;

@@ -229,8 +229,7 @@ ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
 
   if (parseRtfFile(in, staging.get()) != RTF_OK) outcome.badContent = true;
   if (std::ferror(in)) {
-    reportProblem("\nERROR : the RTF file could not be read completely !",
-                  "Unable to read INFILE");
+    reportProblem("\nERROR : the RTF file could not be read completely !", "Unable to read INFILE");
     outcome.badContent = true;
   }
   if (headerCapture.cut || footerCapture.cut) {

@@ -93,9 +93,9 @@ using RtfToDocTest = RtfTest;
 
 TEST_F(RtfToDocTest, BoldWordAndParagraph) {
   const Converted c = convertRtf("{\\rtf1\\ansi {\\b bold}\\par plain}");
-  EXPECT_EQ(toHex(preamble() + hex("FF 04 21 03 FF") + "bold" + hex("FF 04 20 03 FF 0D 0A") +
-                  "plain"),
-            toHex(c.doc));
+  EXPECT_EQ(
+      toHex(preamble() + hex("FF 04 21 03 FF") + "bold" + hex("FF 04 20 03 FF 0D 0A") + "plain"),
+      toHex(c.doc));
   EXPECT_FALSE(c.outcome.badContent);
   EXPECT_FALSE(c.outcome.writeFailed);
   EXPECT_EQ("", c.console);
@@ -135,16 +135,21 @@ TEST_F(RtfToDocTest, BodyObjectsStandInFrontOfTheirCharacter) {
   };
   const Case cases[] = {
       {"\\chdate\\chtime\\chpgn\\page", "<date><time><pgn><page>"},
-      {"{\\b}x", "x"},                             // a change undone before a character
-      {"\\b1 x\\b2 y\\b0", "<b>x<b>y"},            // 1 to 2 is a change too
-      {"{\\b \\chdate}x", "<date><b></b>x"},      // the field stands outside the bold range
+      {"{\\b}x", "x"},                        // a change undone before a character
+      {"\\b1 x\\b2 y\\b0", "<b>x<b>y"},       // 1 to 2 is a change too
+      {"{\\b \\chdate}x", "<date><b></b>x"},  // the field stands outside the bold range
       {"{\\ul \\chtime}", "<time><u>"},
       {"{\\b\\ul x}", "<b><u>x"},
-      {"{\\b\\pc\\'ff}x", "<b></b>x"},             // 0xFF is not written, its objects are
+      {"{\\b\\pc\\'ff}x", "<b></b>x"},  // 0xFF is not written, its objects are
       {"\\pc\\'ffx", "x"},
       {"\\ansi\\'a0x", "x"},
-      {"a\x01" "b\x02" "c\x03" "d\x04" "e", "a<pgn>b<time>c<date>d<page>e"},
-      {"\\'0a\\'0d\\'1a", "<CRLF><0D><1A>"},      // a LF is a paragraph end, as \par is
+      {"a\x01"
+       "b\x02"
+       "c\x03"
+       "d\x04"
+       "e",
+       "a<pgn>b<time>c<date>d<page>e"},
+      {"\\'0a\\'0d\\'1a", "<CRLF><0D><1A>"},  // a LF is a paragraph end, as \par is
       {"{\\fonttbl x}{\\stylesheet y}{\\info{\\title z}}{\\pict 0a}", ""},
   };
   for (const Case& c : cases) {
@@ -242,9 +247,9 @@ TEST(RtfToDocBatch, ConvertsAFile) {
     const RunResult run = runKalven({sw, dir.file("in.rtf"), dir.file("out.doc")});
     EXPECT_EQ(0, run.exitCode);
     EXPECT_EQ(RUNNING + DONE, run.output);
-    EXPECT_EQ(toHex(preamble() + hex("FF 04 21 03 FF") + "bold" +
-                    hex("FF 04 20 03 FF 0D 0A") + "plain"),
-              toHex(readFile(dir.file("out.doc"))));
+    EXPECT_EQ(
+        toHex(preamble() + hex("FF 04 21 03 FF") + "bold" + hex("FF 04 20 03 FF 0D 0A") + "plain"),
+        toHex(readFile(dir.file("out.doc"))));
   }
 }
 
@@ -262,12 +267,14 @@ TEST(RtfToDocBatch, ExitStatusAndConsole) {
   const Case cases[] = {
       {{"/r", "stray.rtf", "stray.doc"}, 3, RUNNING + "error 1 parsing rtf\n" + DONE},
       {{"/r", "hex.rtf", "a.doc"}, 3, RUNNING + "error 4 parsing rtf\n" + DONE},
-      {{"/r", "long.rtf", "a.doc"}, 3,
+      {{"/r", "long.rtf", "a.doc"},
+       3,
        RUNNING + "\nERROR : header or footer text longer than 79 bytes, cut there !\n" + DONE},
       {{"/r", "missing.rtf", "b.doc"}, 2, SHORT_USAGE},
       {{"/r", ".", "b.doc"}, 2, SHORT_USAGE},  // a folder is no input
       {{"/r", "ok.rtf", "no/such/dir/b.doc"}, 2, SHORT_USAGE},
-      {{"/r", "ok.rtf", "/dev/full"}, 4,
+      {{"/r", "ok.rtf", "/dev/full"},
+       4,
        RUNNING + "\nERROR : the output file could not be written completely !\n\n"},
   };
   for (const Case& c : cases) {
@@ -289,7 +296,8 @@ TEST(RtfToDocBatch, RefusesToConvertAFileOntoItself) {
   const std::string rtf = "{\\rtf1 keep me}";
   writeFile(dir.file("in.rtf"), rtf);
   ASSERT_EQ(0, link(dir.file("in.rtf").c_str(), dir.file("link.doc").c_str()));
-  for (const std::string& out : {dir.file("in.rtf"), dir.file("link.doc"), dir.path() + "/./in.rtf"}) {
+  for (const std::string& out :
+       {dir.file("in.rtf"), dir.file("link.doc"), dir.path() + "/./in.rtf"}) {
     SCOPED_TRACE(out);
     const RunResult run = runKalven({"/r", dir.file("in.rtf"), out});
     EXPECT_EQ(2, run.exitCode);
@@ -349,7 +357,8 @@ const char* memoFault(const std::string& doc) {
     return "settings object differs from the template";
   }
   for (int type = 1; type <= 2; ++type) {
-    const std::string page = doc.substr(SETTINGS_SIZE + (type - 1) * PAGE_OBJECT_SIZE, PAGE_OBJECT_SIZE);
+    const std::string page =
+        doc.substr(SETTINGS_SIZE + (type - 1) * PAGE_OBJECT_SIZE, PAGE_OBJECT_SIZE);
     if (page.compare(0, 3, hex("FF 88") + static_cast<char>(type)) != 0 ||
         page.compare(135, 2, hex("87 FF")) != 0) {
       return "page object frame";
@@ -361,8 +370,9 @@ const char* memoFault(const std::string& doc) {
     }
   }
   const std::string objects[] = {
-      hex("FF 04 21 03 FF"),          hex("FF 04 20 03 FF"),          hex("FF 04 23 03 FF"),
-      hex("FF 04 22 03 FF"),          hex("FF 07 40 6E 00 07 06 FF"), hex("FF 07 40 6E 01 06 06 FF"),
+      hex("FF 04 21 03 FF"),          hex("FF 04 20 03 FF"),
+      hex("FF 04 23 03 FF"),          hex("FF 04 22 03 FF"),
+      hex("FF 07 40 6E 00 07 06 FF"), hex("FF 07 40 6E 01 06 06 FF"),
       hex("FF 07 40 6E 02 04 06 FF"), hex("FF 07 40 6E 03 0F 06 FF"),
   };
   size_t i = PREAMBLE_SIZE;
@@ -417,7 +427,9 @@ TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
   };
   const Case cases[] = {
       {"pub-king.rtf", "I am happy to join with you today in what will go down in history"},
-      {"pub-europe.rtf", "Les Mis\x82rables\r\nLes difficult\x82s \x85 d\x82" "finir"},
+      {"pub-europe.rtf",
+       "Les Mis\x82rables\r\nLes difficult\x82s \x85 d\x82"
+       "finir"},
       {"pub-table-word.rtf", "Blah\r\nBlah\r\n"},
       {"pub-brace_mismatch_2.rtf", "This file contains an extra brace in the middle."},
   };
