@@ -319,4 +319,23 @@ TEST_F(Interactive, TheHeadlessProgramEndsWithItsOwnStatusWhenTheScriptIsUsedUp)
   EXPECT_EQ(9, run({"key F2", "type in.doc"}).exitCode);
 }
 
+TEST(ReadmePictures, AreWhatTheProgramShows) {
+  // docs/pictures.keys takes them; run again, it must give the committed pictures byte for byte.
+  const std::string docs = std::string(KALVEN_SOURCE_DIR) + "/docs";
+  ScopedTempDir dir;
+  writeFile(dir.file("pictures.keys"), readFile(docs + "/pictures.keys"));
+  ASSERT_EQ(0, runProgram(headlessBinary(), {"pictures.keys"}, dir.path()).exitCode);
+  std::set<std::string> committed;
+  for (const auto& entry : std::filesystem::directory_iterator(docs)) {
+    if (entry.path().extension() == ".png") committed.insert(entry.path().filename().string());
+  }
+  std::set<std::string> taken = filesIn(dir.path());
+  taken.erase("pictures.keys");
+  EXPECT_EQ(committed, taken);
+  for (const std::string& name : committed) {
+    EXPECT_TRUE(readFile(docs + "/" + name) == readFile(dir.file(name)))
+        << name << " is out of date";
+  }
+}
+
 }  // namespace
