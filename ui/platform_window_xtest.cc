@@ -209,8 +209,14 @@ TEST(KalvenWindow, ConvertsBothWaysFromTheKeyboardAndShowsTheScreen) {
   const std::vector<uint8_t> mainScreen = pngIndices(shots.file("main.png"));
   ASSERT_EQ(640u * 200u, mainScreen.size());
 
-  const pid_t program = spawn({KALVEN_WINDOW_BINARY}, {displayEnv, "SDL_VIDEODRIVER=x11"},
-                              work.path());
+  // The window system's libraries (SDL's video and render drivers, D-Bus) keep some memory to
+  // the end, so a sanitizer build checks the window program for leaks no further; the headless
+  // program, made of the same units but the window front, is checked in full by the app tests.
+  const char* asanOptions = std::getenv("ASAN_OPTIONS");
+  const std::string asanEnv =
+      "ASAN_OPTIONS=" + std::string(asanOptions ? asanOptions : "") + ":detect_leaks=0";
+  const pid_t program = spawn({KALVEN_WINDOW_BINARY},
+                              {displayEnv, "SDL_VIDEODRIVER=x11", asanEnv}, work.path());
   ASSERT_GT(program, 0);
   const std::string xdo = displayEnv + " timeout 20 " + xdotool + " ";
   const std::string found = capture(xdo + "search --sync --name '^KALVEN$'");
