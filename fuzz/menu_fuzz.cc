@@ -147,8 +147,9 @@ void windDownEvent() {
     tap(named("F5"));
     return;
   }
-  if (++R.windDown > MAX_WIND_DOWN) failCheck("the program does not return to its main loop", "");
+  // Held keys are let go first; they do not count as steps of the way back.
   if (releaseLast()) return;
+  if (++R.windDown > MAX_WIND_DOWN) failCheck("the program does not return to its main loop", "");
   if (Menu.barShown) {
     press(named("Esc"));
   } else {
