@@ -2,6 +2,7 @@
 // simulated palmtop, driven by key scripts, in a fresh directory. Screens are compared as the
 // headless program's PNG shots, against each other and against pictures drawn in-process by
 // the same units.
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,6 +320,21 @@ TEST_F(Interactive, TheHeadlessProgramEndsWithItsOwnStatusWhenTheScriptIsUsedUp)
   EXPECT_EQ(9, run({"key F2", "type in.doc"}).exitCode);
 }
 
+// The pixels of a PNG picture as 8-bit grey, so that pictures compare whatever their encoder;
+// empty when the file cannot be read.
+std::vector<uint8_t> pixels(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) return {};
+  grey.insert(grey.begin(),
+              {static_cast<uint8_t>(image.width >> 8), static_cast<uint8_t>(image.width),
+               static_cast<uint8_t>(image.height)});
+  return grey;
+}
+
 TEST(ReadmePictures, AreWhatTheProgramShows) {
   // docs/pictures.keys takes them; run again, it must give the committed pictures byte for byte.
   const std::string docs = std::string(KALVEN_SOURCE_DIR) + "/docs";
@@ -333,8 +349,9 @@ TEST(ReadmePictures, AreWhatTheProgramShows) {
   taken.erase("pictures.keys");
   EXPECT_EQ(committed, taken);
   for (const std::string& name : committed) {
-    EXPECT_TRUE(readFile(docs + "/" + name) == readFile(dir.file(name)))
-        << name << " is out of date";
+    const std::vector<uint8_t> shown = pixels(dir.file(name));
+    ASSERT_FALSE(shown.empty()) << name;
+    EXPECT_TRUE(pixels(docs + "/" + name) == shown) << name << " is out of date";
   }
 }
 
