@@ -273,10 +273,9 @@ TEST_F(Interactive, HelpAndAboutRestoreTheScreenExactly) {
 
 TEST_F(Interactive, F8TheQuitMenuAndEscEndWithStatusZero) {
   const Lines endings[] = {
-      {"key F8"},
-      {"key Menu", "key Q"},
-      {"key Alt", "key Right", "key Enter", "key Enter"},
-      {"key Esc"},
+      {"key F8"},  {"key Menu", "key Q"}, {"key Alt", "key Right", "key Enter", "key Enter"},
+      {"key Esc"}, {"key F1", "key Esc"},  // Esc that closes a box is still down for the main
+                                           // screen
   };
   for (const Lines& ending : endings) {
     SCOPED_TRACE(ending.back());
