@@ -4,17 +4,31 @@
 #   2. kalven /r against unrtf --text and pandoc -f rtf -t plain on 10 MB, with the ratios;
 #   3. peak resident memory (/usr/bin/time -v) of kalven /r on 1 MB and 100 MB.
 #
-#   bench/rtf_to_doc.sh [path/to/kalven]        (default: build/kalven)
-#   RTF_BENCH_RUNS=10 RTF_PEER_RUNS=3 bench/rtf_to_doc.sh
+#   bench/rtf_to_doc.sh [build-dir]              (default: build; built here if need be)
+#   BENCH_RUNS=20 PEER_RUNS=5 bench/rtf_to_doc.sh   more hyperfine runs (default 10 and 3)
 #
-# Needs hyperfine, unrtf, pandoc and jq (Debian packages). Work files (about 350 MB) go to a
-# fresh directory under ${TMPDIR:-/tmp} and are removed at the end.
+# Needs python3, hyperfine, unrtf, pandoc, jq and /usr/bin/time (Debian packages python3,
+# hyperfine, unrtf, pandoc, jq and time). Work files (about 350 MB) go to a fresh directory
+# under ${TMPDIR:-/tmp} and are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-kalven="$(realpath "${1:-build/kalven}")"
+build="$(realpath -m "${1:-build}")"
 gen="$(realpath bench/gen_rtf.py)"
-runs="${RTF_BENCH_RUNS:-10}"
-peer_runs="${RTF_PEER_RUNS:-3}"
+runs="${BENCH_RUNS:-10}"
+peer_runs="${PEER_RUNS:-3}"
+
+for tool in python3 hyperfine unrtf pandoc jq /usr/bin/time; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "missing $tool: apt-get install -y python3 hyperfine unrtf pandoc jq time" >&2
+    exit 1
+  fi
+done
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
+fi
+cmake --build "$build" --target kalven -j "$(nproc)" >/dev/null 2>&1
+kalven="$build/kalven"
+
 work="$(mktemp -d "${TMPDIR:-/tmp}/kalven-rtf-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
