@@ -38,6 +38,7 @@ struct WindowState {
   SDL_Keycode pendingSymbol = 0;
   uint16_t pendingModifiers = 0;
   uint8_t pendingMake = 0;
+  bool pendingRepeat = false;
 };
 
 WindowState Window;
@@ -198,8 +199,17 @@ void repaint(bool always) {
   SDL_RenderPresent(Window.renderer);
 }
 
-void pressKey(SDL_Scancode code, const SimKey& key) {
-  simPress(key);
+// A key goes down. Keys with a keystroke go to the palmtop as taps: the desktop program is so
+// fast that a key a person taps would still be down whenever the menu machine looks at the
+// port, and an Esc that cancels a dialog would end the program as well. A key the desktop
+// repeats is held (as a palmtop key repeated by its keyboard), and so are Alt and the menu key;
+// every key's release shows at the port when it comes up.
+void pressKey(SDL_Scancode code, const SimKey& key, bool repeat) {
+  if (key.hasKeystroke && !repeat) {
+    simTap(key);
+  } else {
+    simPress(key);
+  }
   Window.down[code] = key;
 }
 
@@ -214,7 +224,8 @@ void flushPendingKey() {
   if ((Window.pendingModifiers & KMOD_CTRL) && character >= 'a' && character <= 'z') {
     character = static_cast<uint8_t>(character & 0x1F);
   }
-  pressKey(Window.pendingCode, SimKey{character, Window.pendingMake, Window.pendingMake, true});
+  pressKey(Window.pendingCode, SimKey{character, Window.pendingMake, Window.pendingMake, true},
+           Window.pendingRepeat);
 }
 
 void releaseKey(SDL_Scancode code) {
@@ -238,7 +249,7 @@ void keyDown(const SDL_KeyboardEvent& event) {
     const bool shiftTab = code == SDL_SCANCODE_TAB && (event.keysym.mod & KMOD_SHIFT);
     if (!simKeyByName(shiftTab ? "ShiftTab" : special->name, &key)) return;
     if (event.repeat && !key.hasKeystroke) return;  // Alt and the menu key do not repeat
-    pressKey(code, key);
+    pressKey(code, key, event.repeat != 0);
     return;
   }
   const uint8_t make = characterKeyMake(code);
@@ -248,6 +259,7 @@ void keyDown(const SDL_KeyboardEvent& event) {
   Window.pendingSymbol = event.keysym.sym;
   Window.pendingModifiers = event.keysym.mod;
   Window.pendingMake = make;
+  Window.pendingRepeat = event.repeat != 0;
 }
 
 // Text typed on the desktop, UTF-8: each character that code page 850 has becomes a keystroke,
@@ -273,7 +285,8 @@ void textInput(const char* text) {
     const uint8_t byte = static_cast<uint8_t>(character[0]);
     if (Window.pending) {
       Window.pending = false;
-      pressKey(Window.pendingCode, SimKey{byte, Window.pendingMake, Window.pendingMake, true});
+      pressKey(Window.pendingCode, SimKey{byte, Window.pendingMake, Window.pendingMake, true},
+               Window.pendingRepeat);
     } else {
       simTap(simKeyForChar(byte));
     }

@@ -208,6 +208,12 @@ TEST(KalvenWindow, ConvertsBothWaysFromTheKeyboardAndShowsTheScreen) {
   ASSERT_EQ(9, runProgram(KALVEN_HEADLESS_BINARY, {shots.file("keys.txt")}, shots.path()).exitCode);
   const std::vector<uint8_t> mainScreen = pngIndices(shots.file("main.png"));
   ASSERT_EQ(640u * 200u, mainScreen.size());
+  // And with accented letters typed into a dialog (the cursor shows in both).
+  writeFile(shots.file("keys.txt"), "key F3\ntype caf\xC3\xA9 \xC3\xB1\nshot " +
+                                        shots.file("typed.png") + "\n");
+  ASSERT_EQ(9, runProgram(KALVEN_HEADLESS_BINARY, {shots.file("keys.txt")}, shots.path()).exitCode);
+  const std::vector<uint8_t> typedScreen = pngIndices(shots.file("typed.png"));
+  ASSERT_EQ(640u * 200u, typedScreen.size());
 
   // The window system's libraries (SDL's video and render drivers, D-Bus) keep some memory to
   // the end, so a sanitizer build checks the window program for leaks no further; the headless
@@ -227,17 +233,18 @@ TEST(KalvenWindow, ConvertsBothWaysFromTheKeyboardAndShowsTheScreen) {
   ASSERT_NE(nullptr, display);
   int width = 0;
   int height = 0;
-  // The main screen, title bar first: compare every pixel with the headless picture.
-  const auto showsMainScreen = [&] {
+  // Every pixel of the window against a headless picture.
+  const auto shows = [&](const std::vector<uint8_t>& screen) {
     const std::vector<uint8_t> dark = windowPixels(display, window, &width, &height);
     if (dark.empty() || width != WIDTH || height != HEIGHT) return false;
     for (int y = 0; y < HEIGHT; ++y) {
       for (int x = 0; x < WIDTH; ++x) {
-        if (dark[y * WIDTH + x] != mainScreen[(y / SCALE) * 640 + x / SCALE]) return false;
+        if (dark[y * WIDTH + x] != screen[(y / SCALE) * 640 + x / SCALE]) return false;
       }
     }
     return true;
   };
+  const auto showsMainScreen = [&] { return shows(mainScreen); };
   ASSERT_TRUE(waitUntil(showsMainScreen, milliseconds(10000)))
       << "the window (" << width << "x" << height << ") does not show the main screen";
   {
@@ -271,6 +278,14 @@ TEST(KalvenWindow, ConvertsBothWaysFromTheKeyboardAndShowsTheScreen) {
   EXPECT_TRUE(waitUntil([&] { return readFile(work.file("back.rtf")) == wantedRtf; },
                         milliseconds(10000)));
   EXPECT_TRUE(waitUntil(showsMainScreen, milliseconds(10000)));
+
+  // Characters typed on the desktop arrive in code page 850; Esc tapped in the dialog cancels
+  // it and the program goes on.
+  capture(xdo + "key F3 && " + xdo + "type --delay 20 'caf\xC3\xA9 \xC3\xB1'");
+  EXPECT_TRUE(waitUntil([&] { return shows(typedScreen); }, milliseconds(10000)));
+  capture(xdo + "key Escape");
+  EXPECT_TRUE(waitUntil(showsMainScreen, milliseconds(10000)));
+  EXPECT_EQ(-1, waitFor(program, milliseconds(0))) << "Esc in the dialog ended the program";
 
   // Waiting for a key costs no processor time: it sleeps on the window system's events.
   const long before = cpuTicks(program);
