@@ -116,7 +116,7 @@ void writeDecimal(int value) {
 // ---------------------------------------------------------------------------------------------
 // Escape tables, built at compile time from short lists of rules.
 
-// The longest RTF a single text byte turns into is CR LF "\\par " (7 bytes).
+// The longest RTF a single text byte turns into is CR LF "\par " (7 bytes).
 constexpr size_t ESCAPE_SLOT = 8;
 struct TextEscape {
   uint8_t text[ESCAPE_SLOT];
@@ -538,9 +538,12 @@ void scanDocument() {
           out += CHUNK;
           continue;
         }
-        // Each special byte is 0xFF in the mask: the lowest one set is the first in memory.
-        const int plain =
-            halves[0] != 0 ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
+        // Each special byte is 0xFF in the mask; the first in memory is the lowest byte of its
+        // half on a little-endian machine, the highest on a big-endian one.
+        const uint64_t half = halves[0] != 0 ? halves[0] : halves[1];
+        const int inHalf = std::endian::native == std::endian::little ? std::countr_zero(half) / 8
+                                                                      : std::countl_zero(half) / 8;
+        const int plain = (halves[0] != 0 ? 0 : 8) + inHalf;
         in += plain;
         out += plain;
       } else if (PLAIN_BYTES[*in]) {

@@ -315,6 +315,35 @@ TEST_F(DocToRtf, ObjectTooShortForItsFieldsReadsZeros) {
   EXPECT_EQ(body(TIME + hex("FF 03 40 FF")), "\\chtime \\chdate ");
 }
 
+TEST_F(DocToRtf, SpecialByteAtAnyPlaceOfARun) {
+  struct Case {
+    std::string doc;
+    std::string rtf;
+  };
+  const Case cases[] = {
+      {hex("0D"), "\r\n\\par "},
+      {hex("09"), "\r\n\\tab "},
+      {hex("0A"), ""},
+      {"{", "\\{"},
+      {"}", "\\}"},
+      {"\\", "\\\\"},
+      {hex("1A"), "\\'1a"},
+      {hex("7F"), hex("7F")},
+      {hex("80"), "\\'80"},
+      {hex("FE"), "\\'fe"},
+      {BOLD_ON, "\\b "},
+      {DATE, "\\chdate "},
+  };
+  for (const Case& c : cases) {
+    for (size_t before = 0; before < 40; ++before) {
+      SCOPED_TRACE(testing::Message() << toHex(c.doc) << " after " << before);
+      const std::string a(before, 'a');
+      const std::string b(40 - before, 'b');
+      EXPECT_EQ(body(a + c.doc + b + c.doc), a + c.rtf + b + c.rtf);
+    }
+  }
+}
+
 TEST_F(DocToRtf, LongDocumentStreamsThroughTheBlocks) {
   // Pieces whose RTF is known, repeated well past the output block, so that escapes and
   // objects straddle every block end.
