@@ -364,6 +364,19 @@ TEST_F(DocToRtf, LongDocumentStreamsThroughTheBlocks) {
   EXPECT_EQ(c.rtf.size(), PROLOGUE.size() + rtf.size() + EPILOGUE.size());
 }
 
+TEST_F(DocToRtf, ObjectAcrossTheEndOfAnInputBlock) {
+  // The input is read in blocks of 128 KiB; objects that begin just before a block end, or
+  // whose marker is its last byte, are read whole from both blocks.
+  const size_t block = 128 * 1024;
+  const std::string header = pageObject(2, "F" + PAGE_NUMBER);
+  for (size_t k = 1; k <= 12; ++k) {
+    SCOPED_TRACE(k);
+    const std::string text(block - k, 'a');
+    EXPECT_TRUE(body(text + BOLD_ON + "x") == text + "\\b x");
+    EXPECT_TRUE(body(text + header + "x") == text + "\r\n{\\footer F\\chpgn  }x");
+  }
+}
+
 TEST_F(DocToRtf, WriteFailureIsToldApartFromBadContent) {
   struct Case {
     std::string doc;
