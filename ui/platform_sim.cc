@@ -79,7 +79,7 @@ SimState Sim;
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logLine(const char* format, ...) {
   if (!Sim.logging) return;
-  char line[160];
+  char line[640];  // a whole line of text and more
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
