@@ -8,14 +8,18 @@
 #include "rtf/reader.h"
 
 // Converts RtfFileName into DocFileName and reports through app/report.h. Returns the exit
-// status of the conversion, as convertDocToRtf does.
-int convertRtfToDoc();
+// status of the conversion (EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED; EXIT_CANNOT_OPEN in
+// the interactive mode, where a file that cannot be opened does not end the program). Input and
+// output that are one file are refused before the output is opened.
+[[nodiscard]] int convertRtfToDoc();
 
 // The conversion itself, on open streams: the RTF in, the Memo document out. Stages the body in
-// an anonymous temporary file so that the preamble can stand first. Prints the reader's
-// "error %d parsing rtf" line and reports a cut header or footer and a missing staging file;
-// the write check covers what reached out, not its close.
-ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out);
+// an anonymous temporary file (in TMPDIR, else /tmp) so that the preamble can stand first.
+// Prints the reader's "error %d parsing rtf" line and reports a read error, a cut header or
+// footer, and a staging file that cannot be had or written. Bad content: a parse error, a read
+// error, a cut page text. Write failure: the staging file, or out (flushed; its close is the
+// caller's). Nothing is written to out when no staging file can be had.
+[[nodiscard]] ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out);
 
 // Codes below the printable range that the keyword table hands to emitChar for fields. Body
 // bytes 0x01-0x04 of the RTF text take the same way.
