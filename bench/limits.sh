@@ -6,14 +6,14 @@
 #
 #   bench/limits.sh [path/to/kalven]        (default: build/kalven)
 #   LIMITS_ROWS="braces memory" bench/limits.sh   runs only the rows named
-#   LIMITS_MAX_MB=100 bench/limits.sh             stops the memory series at 100 MB
+#   LIMITS_MAX_MB=100 bench/limits.sh             stops the memory series at 100 copies (MiB)
 #
 # Work files go to a fresh directory under ${TMPDIR:-/tmp} (about 3 GB at the peak, for the
 # 1 GB inputs and the staging file of the RTF conversion) and are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kalven="$(realpath "${1:-build/kalven}")"
-rows="${LIMITS_ROWS:-braces braces_closed bin big2g memory}"
+rows="${LIMITS_ROWS:-braces braces_limited braces_closed bin big2g memory}"
 max_mb="${LIMITS_MAX_MB:-1024}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kalven-limits-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -38,6 +38,17 @@ has_row() { [[ " $rows " == *" $1 "* ]]; }
 if has_row braces; then
   head -c 10000000 /dev/zero | tr '\0' '{' >braces.rtf
   measure "10M '{' (RTF to Memo)" /r braces.rtf braces.doc
+  printf '%-34s %s bytes written\n' "" "$(stat -c %s braces.doc)"
+  rm -f braces.rtf braces.doc
+fi
+
+# Deeper than the memory allowed: 20 million groups with the address space limited to 1 GiB.
+if has_row braces_limited; then
+  head -c 20000000 /dev/zero | tr '\0' '{' >braces.rtf
+  (
+    ulimit -v 1048576
+    measure "20M '{' within 1 GiB (ulimit -v)" /r braces.rtf braces.doc
+  )
   printf '%-34s %s bytes written\n' "" "$(stat -c %s braces.doc)"
   rm -f braces.rtf braces.doc
 fi
@@ -77,25 +88,25 @@ if has_row memory; then
   {
     printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\stylesheet{\\s0 Normal;}}'
     printf '{\\header Page \\chpgn}{\\footer \\chdate}\n'
-    yes '\pard\plain\f0\fs20 Some {\b bold} and {\ul underlined} text, caf\'"'"'e9 \tab x\par{\pict\wmetafile8 0123456789abcdef}' |
-      head -n 9000
+    head -n 9000 < <(yes '\pard\plain\f0\fs20 Some {\b bold} and {\ul underlined} text, caf\'"'"'e9 \tab x\par{\pict\wmetafile8 0123456789abcdef}')
     printf '}\n'
   } >chunk.rtf
   doc_line="$(printf 'Some \xFF\x04\x21\x03\xFFbold\xFF\x04\x20\x03\xFF and \xFF\x04\x23\x03\xFFunder\xFF\x04\x22\x03\xFF text \xE9 {x} \\ \t\xFF\x07\x40\x6E\x01\x06\x06\xFF\xFF\x07\x40\x6E\x03\x0F\x06\xFF\r')"
-  yes "$doc_line" | head -n 14500 >chunk.doc
+  head -n 14500 < <(yes "$doc_line") >chunk.doc
   echo
-  printf '%-10s %14s %14s %14s %14s\n' "input" "RTF->Memo KiB" "secs" "Memo->RTF KiB" "secs"
-  for mb in 1 10 100 1024; do
-    ((mb <= max_mb)) || break
+  printf '%-7s %14s %9s %8s   %14s %9s %8s\n' "copies" "RTF bytes" "peak KiB" "secs" \
+    "Memo bytes" "peak KiB" "secs"
+  kib() { awk -F': ' '/Maximum resident set size/ {print $2}' "$1"; }
+  secs() { awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$1"; }
+  for copies in 1 10 100 1024; do
+    ((copies <= max_mb)) || break
     : >in.rtf
     : >in.doc
-    for ((i = 0; i < mb; i++)); do cat chunk.rtf >>in.rtf; cat chunk.doc >>in.doc; done
+    for ((i = 0; i < copies; i++)); do cat chunk.rtf >>in.rtf; cat chunk.doc >>in.doc; done
     /usr/bin/time -v -o t1.txt "$kalven" /r in.rtf out.doc >/dev/null 2>&1 || true
     /usr/bin/time -v -o t2.txt "$kalven" /d in.doc out.rtf >/dev/null 2>&1 || true
-    kib() { awk -F': ' '/Maximum resident set size/ {print $2}' "$1"; }
-    secs() { awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$1"; }
-    printf '%-10s %14s %14s %14s %14s\n' "${mb} MiB" "$(kib t1.txt)" "$(secs t1.txt)" \
-      "$(kib t2.txt)" "$(secs t2.txt)"
+    printf '%-7s %14s %9s %8s   %14s %9s %8s\n' "$copies" "$(stat -c %s in.rtf)" "$(kib t1.txt)" \
+      "$(secs t1.txt)" "$(stat -c %s in.doc)" "$(kib t2.txt)" "$(secs t2.txt)"
     rm -f out.doc out.rtf
   done
   rm -f in.rtf in.doc chunk.rtf chunk.doc
