@@ -7,7 +7,9 @@
 #
 #   fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET] [TARGETS...]
 #   FUZZ_PARALLEL=n     targets run side by side (default: the number of cores, at most 4)
-#   FUZZ_WORK=dir       where corpora, logs and artifacts go (default: a fresh temporary dir)
+#   FUZZ_PROCESSES=n    processes per target, sharing its corpus (default 1), for long runs
+#   FUZZ_WORK=dir       where corpora, logs and artifacts go (default: a fresh temporary dir);
+#                       a directory of an earlier run goes on from the corpora it holds
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(realpath "${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS] [TARGETS...]}")"
@@ -20,6 +22,7 @@ fi
 ((${#targets[@]})) || { echo "fuzz: no fuzz_* programs in $build"; exit 1; }
 parallel="${FUZZ_PARALLEL:-$(nproc)}"
 ((parallel > 4)) && parallel=4
+processes="${FUZZ_PROCESSES:-1}"
 work="${FUZZ_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/kalven-fuzz-XXXXXX")}"
 mkdir -p "$work"
 samples="$here/../../shared/interop-rtf-samples/corpus"
@@ -44,14 +47,21 @@ run_target() {
   local seeds=("$here/corpus/$target")
   [[ -d "$here/regressions/$target" ]] && seeds+=("$here/regressions/$target")
   [[ "$target" == rtf_to_doc && -d "$samples" ]] && seeds+=("$(realpath "$samples")")
-  # shellcheck disable=SC2046
-  "$binary" $(options "$target") -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
-    -print_final_stats=1 -artifact_prefix="$work/artifacts/$target-" \
-    "$corpus" "${seeds[@]}" >"$work/$target.log" 2>&1
-  local status=$?
-  local final
-  final=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/$target.log" | tail -1)
-  printf 'fuzz %-11s status %d  %s\n' "$target" "$status" "${final:-(no DONE line)}"
+  local status=0 p
+  local pids=()
+  for ((p = 1; p <= processes; p++)); do
+    # shellcheck disable=SC2046
+    "$binary" $(options "$target") -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/$target-" \
+      "$corpus" "${seeds[@]}" >"$work/$target.$p.log" 2>&1 &
+    pids+=($!)
+  done
+  for p in "${pids[@]}"; do wait "$p" || status=$?; done
+  local final runs
+  final=$(cat "$work/$target".*.log | grep -aE '^#[0-9]+[[:space:]]+DONE' | tail -1)
+  runs=$(cat "$work/$target".*.log | awk '/stat::number_of_executed_units/ {n += $NF} END {print n + 0}')
+  printf 'fuzz %-11s status %d  %d processes, %d runs in all; last: %s\n' "$target" "$status" \
+    "$processes" "$runs" "${final:-(no DONE line)}"
   return $status
 }
 
@@ -75,7 +85,7 @@ for i in "${!pids[@]}"; do
   if ! wait "${pids[$i]}"; then
     failed=1
     echo "fuzz: ${names[$i]} failed; the end of its log:"
-    grep -vE '^#[0-9]+[[:space:]]' "$work/${names[$i]}.log" | tail -40
+    cat "$work/${names[$i]}".*.log | grep -avE '^#[0-9]+[[:space:]]' | tail -40
   fi
 done
 
