@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,11 +47,24 @@ void prepareBatchConversions() {
 }
 
 Converted convertDocBytes(const uint8_t* data, size_t size) {
+  NumberingStyle = 0;
+  OutlineIndent = 0;
   return convertBytes(convertDocStream, data, size);
 }
 
 Converted convertRtfBytes(const uint8_t* data, size_t size) {
   return convertBytes(convertRtfStream, data, size);
+}
+
+std::string shifted(const uint8_t* data, size_t size, size_t block, size_t shift) {
+  std::string bytes(block - shift, FILLER);
+  bytes.append(reinterpret_cast<const char*>(data), size);
+  return bytes;
+}
+
+size_t shiftOf(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  return data[size / 2] % (std::min<size_t>(size, 255) + 1);
 }
 
 void failCheck(const char* what, const std::string& bytes) {
@@ -64,7 +78,6 @@ void failCheck(const char* what, const std::string& bytes) {
 
 namespace {
 
-constexpr char RTF_PROLOGUE[] = "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
 constexpr char RTF_EPILOGUE[] = "}\r\n";
 constexpr size_t CAPTURE_MAX_TEXT = 79;
 

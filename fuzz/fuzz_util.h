@@ -11,6 +11,8 @@
 // program does, and the fuzzer's own output stays readable. Call once, first.
 void prepareBatchConversions();
 
+// Each conversion starts as in a fresh program: the Memo converter's numbering style and
+// outline indent, which a settings object sets for the rest of a run, are reset first.
 struct Converted {
   std::string bytes;          // everything the converter wrote
   ConversionOutcome outcome;  // what it says it met
@@ -25,9 +27,22 @@ inline Converted convertRtfBytes(const std::string& bytes) {
   return convertRtfBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+// The input with filler in front, so that it starts shift bytes before the end of a
+// converter's first input block: objects, control words and escapes then straddle the block
+// boundary, and the output crosses its own blocks there too. The filler is plain text, one
+// byte in and one byte out.
+constexpr char FILLER = 'a';
+std::string shifted(const uint8_t* data, size_t size, size_t block, size_t shift);
+// A shift taken from the input, from 0 to its size (at most 255).
+size_t shiftOf(const uint8_t* data, size_t size);
+
 // Writes what failed, with the bytes concerned in hex (at most the first 512), and aborts so
 // that the fuzzer keeps the input and a replay fails.
 [[noreturn]] void failCheck(const char* what, const std::string& bytes);
+
+// The first line of every RTF file the Memo converter writes.
+inline constexpr char RTF_PROLOGUE[] = "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
+constexpr size_t RTF_PROLOGUE_SIZE = sizeof RTF_PROLOGUE - 1;
 
 // Checks of what the converters write, whatever they were given. Each returns a description of
 // the first fault found, or nullptr.
