@@ -98,8 +98,8 @@ fi
 # F1-F10 0x00-0x09, Esc 0x0A, Enter 0x0B, Tab 0x0C, Backspace 0x0D, Up 0x0E, Down 0x0F,
 # Left 0x10, Right 0x11, Alt 0x12, Menu 0x13, Del 0x14, Home 0x15, End 0x16, the letters
 # c d r q h a 0x17-0x1C and C D R Q H A 0x1D-0x22, x 0x23, * 0x24, . 0x25, 1 0x26, e acute
-# 0x27; presses 0xA0 + the same; 0xC0 releases; 0xD0-0xD5 type a.doc, b.rtf, *, new.rtf,
-# new.doc, "a.doc ").
+# 0x27; presses 0xA0 + the same; 0xC0 releases; 0xD0-0xD7 type a.doc, b.rtf, *, new.rtf,
+# new.doc, "a.doc ", c.doc, c.rtf; c.doc and c.rtf hold bad content).
 menu="$here/corpus/menu"
 mkdir -p "$menu"
 keys() { printf "$2" >"$menu/$1"; }
@@ -121,3 +121,5 @@ keys unknown_names '\x00\x00\x01\x23\x0B\x23\x0B\x08'
 keys same_file '\x00\x00\x01\xD0\x0B\xD0\x0B\x08'
 keys held_esc '\x00\x00\x01\xAA\xC0\x08'
 keys menu_walk '\x00\x00\x13\x0F\x0F\x0E\x11\x11\x11\x10\x0F\x0B\x13\x0A'
+keys bad_doc '\x00\x00\x01\xD6\x0B\xD3\x0B\x08\x08'
+keys bad_rtf '\x00\x00\x02\xD7\x0B\xD4\x0B\x08\x08'

@@ -6,7 +6,8 @@
 // Input: byte 0 is the length n of the list file the picker leaves, byte 1 how the picker
 // behaves, then n bytes of list file, then the key script, one event per byte:
 //   0x00-0x9F  tap a key          0xA0-0xBF  press (and hold) a key
-//   0xC0-0xCF  release the key pressed last   0xD0-0xFF  type one of a few file names
+//   0xC0-0xCF  release the key pressed last   0xD0-0xFF  type one of a few file names (two of
+//   them name files of bad content)
 // When the script is used up, the program is led back to its main loop (held keys released,
 // the menu closed with Esc, dialogs and boxes left with F9) and the run ends there.
 //
@@ -56,12 +57,18 @@ constexpr const char* KEY_NAMES[] = {
 // Typed characters: the hot letters in both cases, and a few of a file name.
 constexpr char KEY_CHARACTERS[] = "cdrqhaCDRQHAx*.1";
 constexpr uint8_t ACCENTED_E = 0x82;  // code page 850
-constexpr const char* TYPED_NAMES[] = {"a.doc", "b.rtf", "*", "new.rtf", "new.doc", "a.doc "};
+constexpr const char* TYPED_NAMES[] = {"a.doc", "b.rtf", "*",     "new.rtf",
+                                       "new.doc", "a.doc ", "c.doc", "c.rtf"};
 
 // The fixtures a typed name can reach, written into the run directory before each run.
 const std::string FIXTURE_DOC =
     hexBytes("FF 04 21 03 FF 41 FF 04 20 03 FF 0D 0A 42 FF 07 40 6E 00 07 06 FF 7B 5C 7D");
 const std::string FIXTURE_RTF = "{\\rtf1\\pc{\\header H \\chpgn}{\\b bold}\\par x\\'e9}";
+// And two with bad content, whose conversions show error boxes: an unknown object and a cut
+// one; a header too long to keep and a stray closing brace.
+const std::string BAD_DOC = hexBytes("41 FF 04 77 03 FF 42 FF 07 40");
+const std::string BAD_RTF =
+    "{\\rtf1{\\header " + std::string(90, 'h') + "}x}}" + std::string(3, 'y');
 
 struct Run {
   std::vector<SimKey> keys;  // the alphabet of the script
@@ -201,6 +208,8 @@ void prepareFiles(uint8_t pickerMode, const std::string& list) {
   }
   writeBytes(R.base + "/run/a.doc", FIXTURE_DOC);
   writeBytes(R.base + "/run/b.rtf", FIXTURE_RTF);
+  writeBytes(R.base + "/run/c.doc", BAD_DOC);
+  writeBytes(R.base + "/run/c.rtf", BAD_RTF);
   writeBytes(R.base + "/list", list);
   std::filesystem::remove(R.base + "/pick-fails", ignored);
   std::filesystem::remove(R.base + "/pick-leaves-nothing", ignored);
