@@ -231,6 +231,32 @@ TEST(BadInput, NumbersCountsAndWordsOfAnyLengthAreConsumedWhole) {
   }
 }
 
+TEST(BadInput, CarriageReturnInsideAControlWordIsDroppedWherever) {
+  // The reader drops a CR and takes the byte after it as it is, so a CR inside a control word
+  // or its parameter is not there; the same wherever the word stands in the reader's blocks.
+  struct Case {
+    const char* rtf;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"{\\b\r0 x}", "x"},                   // \b0
+      {"{\\pa\rr x}", hex("0D 0A") + "x"},    // \par
+      {"{\\b\r-1 x}", BOLD_ON + "x"},        // \b-1
+      {"{\\b1\r2 x}", BOLD_ON + "x"},        // \b12
+      {"{\\b\r\n0 x}", BOLD_ON + "0 x"},      // \b, and the LF ends it
+  };
+  ScopedTempDir dir;
+  for (const Case& c : cases) {
+    for (size_t filler : {size_t{0}, size_t{65536 - 2}, size_t{65536 - 3}, size_t{65536 - 4}}) {
+      SCOPED_TRACE(std::string(c.rtf) + " behind " + std::to_string(filler) + " letters");
+      writeFile(dir.file("in.rtf"), repeated(filler, 'a') + c.rtf);
+      const RunResult r = runKalven({"/r", "in.rtf", "out.doc"}, dir.path());
+      EXPECT_EQ(r.exitCode, 0);
+      EXPECT_EQ(toHex(bodyOf(readFile(dir.file("out.doc")))), toHex(repeated(filler, 'a') + c.body));
+    }
+  }
+}
+
 TEST(BadInput, MemoDocumentCutInsideAnyObjectKeepsTheTextBeforeIt) {
   std::string header = hex("FF 88 01 00 00 0D 00") + "Page " + hex("FF 07 40 6E 02 04 06 FF");
   header += std::string(PAGE_OBJECT_SIZE - 2 - header.size(), '\0') + hex("87 FF");

@@ -231,9 +231,11 @@ bool scanWordInBlock(RtfResult& result) {
   }
   if (q == end || *q == END_OF_FILE_BYTE) return false;
   if (*q == CR) {
-    // The CR is dropped and the byte after it is the delimiter.
+    // The CR is dropped and the byte after it is the delimiter, unless that byte goes on with
+    // the word or its parameter as if the CR were not there: that is left to the scan below.
     ++q;
     if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return false;
+    if (isLetter(*q) || isDigit(*q) || *q == '-') return false;
   }
   if (*q == ' ') ++q;
   Input.pos = q;
