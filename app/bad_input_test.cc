@@ -39,7 +39,9 @@ constexpr gid_t NOGROUP = 65534;
 std::string repeated(size_t n, char c) { return std::string(n, c); }
 
 // The body of a Memo document this system wrote: everything after the preamble.
-std::string bodyOf(const std::string& doc) { return doc.size() < PREAMBLE ? "" : doc.substr(PREAMBLE); }
+std::string bodyOf(const std::string& doc) {
+  return doc.size() < PREAMBLE ? "" : doc.substr(PREAMBLE);
+}
 
 // A document as the RTF converter writes it, whatever it read: the settings template, a header
 // and a footer object, and a body where every 0xFF begins an attribute or a field object and
@@ -50,8 +52,9 @@ std::string memoDocumentFault(const std::string& doc) {
   if (doc.compare(51, 3, hex("FF 88 01")) != 0) return "no header object second";
   if (doc.compare(188, 3, hex("FF 88 02")) != 0) return "no footer object third";
   const std::vector<std::string> objects = {
-      hex("FF 04 20 03 FF"),          hex("FF 04 21 03 FF"),          hex("FF 04 22 03 FF"),
-      hex("FF 04 23 03 FF"),          hex("FF 07 40 6E 00 07 06 FF"), hex("FF 07 40 6E 01 06 06 FF"),
+      hex("FF 04 20 03 FF"),          hex("FF 04 21 03 FF"),
+      hex("FF 04 22 03 FF"),          hex("FF 04 23 03 FF"),
+      hex("FF 07 40 6E 00 07 06 FF"), hex("FF 07 40 6E 01 06 06 FF"),
       hex("FF 07 40 6E 02 04 06 FF"), hex("FF 07 40 6E 03 0F 06 FF"),
   };
   for (size_t i = PREAMBLE; i < doc.size();) {
@@ -211,7 +214,8 @@ TEST(BadInput, NumbersCountsAndWordsOfAnyLengthAreConsumedWhole) {
       {"a parameter of 10^30 is 0 modulo 2^16, 10^30 + 1 is 1",
        "{\\rtf1\\b" + ten30 + " x\\b" + ten30.substr(0, 30) + "1 y}", 0, "", "x" + BOLD_ON + "y"},
       {"a negative one", "{\\rtf1\\li-" + ten30 + " x}", 0, "", "x"},
-      {"a megabyte of digits", "{\\rtf1\\b" + repeated(1 << 20, '0') + "1 y}", 0, "", BOLD_ON + "y"},
+      {"a megabyte of digits", "{\\rtf1\\b" + repeated(1 << 20, '0') + "1 y}", 0, "",
+       BOLD_ON + "y"},
       {"a control word of a megabyte, then text", "{\\rtf1\\" + repeated(1 << 20, 'b') + " x}", 0,
        "", "x"},
       {"a megabyte word that starts like a known one, with a parameter",
@@ -239,11 +243,11 @@ TEST(BadInput, CarriageReturnInsideAControlWordIsDroppedWherever) {
     std::string body;
   };
   const Case cases[] = {
-      {"{\\b\r0 x}", "x"},                   // \b0
-      {"{\\pa\rr x}", hex("0D 0A") + "x"},    // \par
-      {"{\\b\r-1 x}", BOLD_ON + "x"},        // \b-1
-      {"{\\b1\r2 x}", BOLD_ON + "x"},        // \b12
-      {"{\\b\r\n0 x}", BOLD_ON + "0 x"},      // \b, and the LF ends it
+      {"{\\b\r0 x}", "x"},                  // \b0
+      {"{\\pa\rr x}", hex("0D 0A") + "x"},  // \par
+      {"{\\b\r-1 x}", BOLD_ON + "x"},       // \b-1
+      {"{\\b1\r2 x}", BOLD_ON + "x"},       // \b12
+      {"{\\b\r\n0 x}", BOLD_ON + "0 x"},    // \b, and the LF ends it
   };
   ScopedTempDir dir;
   for (const Case& c : cases) {
@@ -252,7 +256,8 @@ TEST(BadInput, CarriageReturnInsideAControlWordIsDroppedWherever) {
       writeFile(dir.file("in.rtf"), repeated(filler, 'a') + c.rtf);
       const RunResult r = runKalven({"/r", "in.rtf", "out.doc"}, dir.path());
       EXPECT_EQ(r.exitCode, 0);
-      EXPECT_EQ(toHex(bodyOf(readFile(dir.file("out.doc")))), toHex(repeated(filler, 'a') + c.body));
+      EXPECT_EQ(toHex(bodyOf(readFile(dir.file("out.doc")))),
+                toHex(repeated(filler, 'a') + c.body));
     }
   }
 }
@@ -376,7 +381,8 @@ TEST(BadInput, FilesAndFoldersTheUserMayNotUseAreLeftAlone) {
   writeFile(dir.file("old.doc"), kept);
   writeFile(dir.file("locked.rtf"), kept);
   std::filesystem::create_directory(dir.file("shut"));
-  for (const char* name : {"secret.doc", "secret.rtf"}) ASSERT_EQ(chmod(dir.file(name).c_str(), 0), 0);
+  for (const char* name : {"secret.doc", "secret.rtf"})
+    ASSERT_EQ(chmod(dir.file(name).c_str(), 0), 0);
   for (const char* name : {"open.doc", "open.rtf", "old.rtf", "old.doc"}) {
     ASSERT_EQ(chmod(dir.file(name).c_str(), 0666), 0);
   }
@@ -387,16 +393,17 @@ TEST(BadInput, FilesAndFoldersTheUserMayNotUseAreLeftAlone) {
   ASSERT_EQ(chmod(dir.file("work").c_str(), 0777), 0);
 
   const std::vector<std::vector<std::string>> cases = {
-      {"/d", "secret.doc", "old.rtf"},     // unreadable input: the old output stays as it was
+      {"/d", "secret.doc", "old.rtf"},  // unreadable input: the old output stays as it was
       {"/r", "secret.rtf", "old.doc"},
       {"/d", "open.doc", "shut/new.rtf"},  // a folder without write permission
       {"/r", "open.rtf", "shut/new.doc"},
-      {"/d", "open.doc", "locked.rtf"},    // an output file the user may not write
+      {"/d", "open.doc", "locked.rtf"},  // an output file the user may not write
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
     const RunResult r = runKalvenAsUser(args, dir.path());
-    if (r.exitCode == 127) GTEST_SKIP() << "cannot run kalven as an ordinary user (nobody): SKIPPED";
+    if (r.exitCode == 127)
+      GTEST_SKIP() << "cannot run kalven as an ordinary user (nobody): SKIPPED";
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.output, SHORT_USAGE);
   }

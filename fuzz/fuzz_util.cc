@@ -86,7 +86,8 @@ bool startsWith(const std::string& s, const std::string& prefix) {
 }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The page object at offset at: type, frame and a text length of at most 79 bytes, zero after it.
@@ -112,8 +113,8 @@ size_t bodyObjectSize(const std::string& doc, size_t at) {
   constexpr GledFieldType FIELDS[] = {GLED_FIELD_DATE, GLED_FIELD_TIME, GLED_FIELD_PAGE_NUMBER,
                                       GLED_FIELD_PAGE_BREAK};
   const auto matches = [&](const uint8_t* object, size_t size) {
-    return doc.size() - at >= size && doc.compare(at, size, reinterpret_cast<const char*>(object),
-                                                  size) == 0;
+    return doc.size() - at >= size &&
+           doc.compare(at, size, reinterpret_cast<const char*>(object), size) == 0;
   };
   for (GledType type : ATTRIBUTES) {
     const AttributeObject object = attributeObject(type);

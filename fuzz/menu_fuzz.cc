@@ -50,14 +50,13 @@ constexpr uint8_t SERVICE61_GRAPHICS = 0x20;
 constexpr int MAX_WIND_DOWN = 64;
 
 constexpr const char* KEY_NAMES[] = {
-    "F1",   "F2",    "F3",    "F4", "F5",   "F6",  "F7",        "F8",  "F9",  "F10",
-    "Esc",  "Enter", "Tab",   "Backspace",  "Up",  "Down",      "Left", "Right", "Alt",
-    "Menu", "Del",   "Home",  "End",
+    "F1",  "F2",        "F3", "F4",   "F5",   "F6",    "F7",  "F8",   "F9",  "F10",  "Esc", "Enter",
+    "Tab", "Backspace", "Up", "Down", "Left", "Right", "Alt", "Menu", "Del", "Home", "End",
 };
 // Typed characters: the hot letters in both cases, and a few of a file name.
 constexpr char KEY_CHARACTERS[] = "cdrqhaCDRQHAx*.1";
 constexpr uint8_t ACCENTED_E = 0x82;  // code page 850
-constexpr const char* TYPED_NAMES[] = {"a.doc", "b.rtf", "*",     "new.rtf",
+constexpr const char* TYPED_NAMES[] = {"a.doc",   "b.rtf",  "*",     "new.rtf",
                                        "new.doc", "a.doc ", "c.doc", "c.rtf"};
 
 // The fixtures a typed name can reach, written into the run directory before each run.
@@ -230,11 +229,11 @@ void prepareOnce() {
   std::filesystem::create_directory(R.base + "/bin");
   // The picker copies the list the input gives into the list file of the run directory.
   const std::string pick = R.base + "/bin/pick";
-  writeBytes(pick,
-             "#!/bin/sh\n"
-             "[ -e '" + R.base + "/pick-fails' ] && exit 1\n"
-             "[ -e '" + R.base + "/pick-leaves-nothing' ] && exit 0\n"
-             "exec cp '" + R.base + "/list' 'c:\\file.lst'\n");
+  std::string script = "#!/bin/sh\n";
+  script += "[ -e '" + R.base + "/pick-fails' ] && exit 1\n";
+  script += "[ -e '" + R.base + "/pick-leaves-nothing' ] && exit 0\n";
+  script += "exec cp '" + R.base + "/list' 'c:\\file.lst'\n";
+  writeBytes(pick, script);
   std::filesystem::permissions(pick, std::filesystem::perms::owner_all);
   const char* path = std::getenv("PATH");
   setenv("PATH", (R.base + "/bin:" + (path ? path : "/usr/bin:/bin")).c_str(), 1);

@@ -104,9 +104,9 @@ PageText pageTextOf(const uint8_t* area) {
   std::string text;
   std::vector<bool> plain;
   for (const Item& item : items) {
-    const std::string bytes =
-        item.field ? bytesOf(fieldObject(static_cast<GledFieldType>(item.value)))
-                   : std::string(1, static_cast<char>(item.value));
+    const std::string bytes = item.field
+                                  ? bytesOf(fieldObject(static_cast<GledFieldType>(item.value)))
+                                  : std::string(1, static_cast<char>(item.value));
     text += bytes;
     plain.insert(plain.end(), bytes.size(), !item.field);
   }
@@ -137,8 +137,13 @@ PageText pageTextOf(const uint8_t* area) {
 
 // The page object writeMemoPreamble makes of a captured text.
 std::string pageObject(GledType type, const std::string& back) {
-  std::string o = {static_cast<char>(GLED_MARKER), static_cast<char>(PAGE_OBJECT_SIZE - 1),
-                   static_cast<char>(type), 0, 0, static_cast<char>(back.size()), 0};
+  std::string o = {static_cast<char>(GLED_MARKER),
+                   static_cast<char>(PAGE_OBJECT_SIZE - 1),
+                   static_cast<char>(type),
+                   0,
+                   0,
+                   static_cast<char>(back.size()),
+                   0};
   o += back;
   o.resize(PAGE_OBJECT_SIZE - 2, '\0');
   o += {static_cast<char>(PAGE_OBJECT_SIZE - 2), static_cast<char>(GLED_MARKER)};
@@ -253,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (back.bytes != s.expected) {
     std::fprintf(stderr, "\nexpected:");
     for (size_t i = 0; i < s.expected.size(); ++i) {
-      std::fprintf(stderr, "%s%02X", i % 32 == 0 ? "\n  " : " ", static_cast<uint8_t>(s.expected[i]));
+      std::fprintf(stderr, "%s%02X", i % 32 == 0 ? "\n  " : " ",
+                   static_cast<uint8_t>(s.expected[i]));
     }
     std::fprintf(stderr, "\nRTF:\n%s\n", rtf.bytes.c_str());
     failCheck("Memo -> RTF -> Memo is not the normalised document; got", back.bytes);
