@@ -2,6 +2,8 @@
 # Writes the seed corpora: the small documents and RTF texts of the test fixtures, one file per
 # case, plus (when a built kalven is given) the RTF that the Memo converter makes of each Memo
 # seed. Run from anywhere: fuzz/make_seeds.sh [path/to/kalven]
+# The corpora of the converters also hold the inputs the long fuzzing runs kept (named by the
+# hash of their bytes, merged with -merge=1), so that short runs start from their coverage.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 kalven="${1:-}"
