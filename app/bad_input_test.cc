@@ -136,35 +136,14 @@ std::string noise(size_t size, uint32_t seed) {
 // non-empty tmpdir is the program's TMPDIR.
 RunResult runKalvenAsUser(const std::vector<std::string>& args, const std::string& dir,
                           const std::string& tmpdir = "") {
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
+  return runProgram(KALVEN_BINARY, args, dir, [&tmpdir] {
     if (geteuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0)) {
-      _exit(127);
+      return false;
     }
-    if (chdir(dir.c_str()) != 0) _exit(127);
     if (!tmpdir.empty()) setenv("TMPDIR", tmpdir.c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>(KALVEN_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(KALVEN_BINARY, argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  RunResult result{0, ""};
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(fds[0], chunk, sizeof chunk)) > 0) result.output.append(chunk, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+    return true;
+  });
 }
 
 std::set<std::string> filesIn(const std::string& dir) {

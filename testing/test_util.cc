@@ -75,7 +75,7 @@ ScopedTempDir::~ScopedTempDir() {
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& dir) {
+                     const std::string& dir, const std::function<bool()>& inChild) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) std::abort();
   const pid_t pid = fork();
@@ -83,6 +83,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
+    if (inChild && !inChild()) _exit(127);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: byte fixtures in hex, temporary directories, files, and runs of
 // the built programs.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@ struct RunResult {
   int exitCode;        // the exit status, or 128 + signal
   std::string output;  // standard output
 };
-// Runs program with args in directory dir (the current one when empty).
+// Runs program with args in directory dir (the current one when empty). inChild, when given,
+// runs in the child before the program starts; false from it ends the child with status 127.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& dir = "");
+                     const std::string& dir = "",
+                     const std::function<bool()>& inChild = nullptr);
 // Runs the built kalven.
 RunResult runKalven(const std::vector<std::string>& args, const std::string& dir = "");
