@@ -12,6 +12,7 @@
 
 #include "app/entry.h"
 #include "app/shell.h"
+#include "testing/program_state.h"
 #include "testing/test_util.h"
 #include "ui/bars.h"
 #include "ui/dialog.h"
@@ -60,16 +61,7 @@ inline bool logged(const std::string& line) {
 class InteractiveTest : public testing::Test {
  protected:
   void SetUp() override {
-    simReset();
-    Drawing = {};
-    for (WindowSlot& slot : WindowSlots) slot = WindowSlot{};
-    Menu = {};
-    DialogFields = {};
-    LastKeyScan = 0;
-    LastKeyChar = 0;
-    BatchMode = 0;
-    DocFileName.clear();
-    RtfFileName.clear();
+    resetProgramState();
     initGraphics();
     drawTitleBar(TITLE_TEXT);
     drawKeyBar(MAIN_KEY_LABELS);

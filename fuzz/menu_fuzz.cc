@@ -29,6 +29,7 @@
 #include "app/shell.h"
 #include "fuzz/fuzz_util.h"
 #include "memo/doc_to_rtf.h"
+#include "testing/program_state.h"
 #include "ui/bars.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
@@ -174,22 +175,6 @@ bool supplyInput() {
   return true;
 }
 
-void resetProgram() {
-  simReset();
-  Drawing = {};
-  for (WindowSlot& slot : WindowSlots) slot = WindowSlot{};
-  Menu = {};
-  DialogFields = {};
-  LastKeyScan = 0;
-  LastKeyChar = 0;
-  BatchMode = 0;
-  BatchDocToRtf = 0;
-  BatchRtfToDoc = 0;
-  DocFileName.clear();
-  RtfFileName.clear();
-  NumberingStyle = 0;
-  OutlineIndent = 0;
-}
 
 void writeBytes(const std::string& path, const std::string& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -265,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t listSize = std::min<size_t>(data[0], size - 2);
   prepareFiles(data[1], std::string(reinterpret_cast<const char*>(data + 2), listSize));
 
-  resetProgram();
+  resetProgramState();
   R.script = data + 2 + listSize;
   R.scriptLeft = size - 2 - listSize;
   R.held.clear();
