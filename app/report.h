@@ -6,8 +6,8 @@
 
 // What a conversion met; the exit status follows from it (see conversionExitStatus).
 struct ConversionOutcome {
-  bool badContent;    // an unknown or truncated object, a parse error, a cut header
-  bool writeFailed;   // the output (or the staging file) could not be written completely
+  bool badContent;   // an unknown or truncated object, a parse error, a cut header
+  bool writeFailed;  // the output (or the staging file) could not be written completely
 };
 
 // EXIT_CLEAN, EXIT_BAD_CONTENT or EXIT_WRITE_FAILED (which wins when both happened).

@@ -175,7 +175,6 @@ bool supplyInput() {
   return true;
 }
 
-
 void writeBytes(const std::string& path, const std::string& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) failCheck("cannot write a fixture", path);

@@ -35,7 +35,6 @@ struct RunResult {
 // Runs program with args in directory dir (the current one when empty). inChild, when given,
 // runs in the child before the program starts; false from it ends the child with status 127.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& dir = "",
-                     const std::function<bool()>& inChild = nullptr);
+                     const std::string& dir = "", const std::function<bool()>& inChild = nullptr);
 // Runs the built kalven.
 RunResult runKalven(const std::vector<std::string>& args, const std::string& dir = "");

@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "psf_to_table: cannot create %s\n", partial.c_str());
     return 1;
   }
-  std::fprintf(out, "// Generated at build time by psf_to_table; do not edit.\n%s", sources.c_str());
+  std::fprintf(out, "// Generated at build time by psf_to_table; do not edit.\n%s",
+               sources.c_str());
   std::fprintf(out, "#include <cstdint>\n");
   for (const Font& font : fonts) {
     std::fprintf(out, "\nextern const uint8_t %s[256][%d] = {\n", font.name.c_str(), font.height);

@@ -8,15 +8,15 @@
 // The current position is the point last given to gfxMoveTo.
 using FontRef = uint32_t;
 
-void gfxSetMode(uint8_t mode);                    // 6: 640x200 two colours, all 0; 3: text screen
-void gfxSetFillPattern(const uint8_t* pattern);   // 8 bytes, one per row, top row first
+void gfxSetMode(uint8_t mode);                   // 6: 640x200 two colours, all 0; 3: text screen
+void gfxSetFillPattern(const uint8_t* pattern);  // 8 bytes, one per row, top row first
 void gfxRectangle(uint8_t kind, int16_t x, int16_t y);  // to the corner opposite the position
-void gfxLine(int16_t x, int16_t y);               // from the current position
+void gfxLine(int16_t x, int16_t y);                     // from the current position
 void gfxPlot(int16_t x, int16_t y);
 void gfxMoveTo(int16_t x, int16_t y);
-void gfxSetColor(uint8_t color);                  // 0 background, 1 foreground
-void gfxSetRule(uint8_t rule);                    // 0 replace, 3 exclusive-or, 8 whole text cells
-void gfxSetLineStyle(uint16_t pattern);           // 0xFFFF solid, 0x5555 dotted
+void gfxSetColor(uint8_t color);         // 0 background, 1 foreground
+void gfxSetRule(uint8_t rule);           // 0 replace, 3 exclusive-or, 8 whole text cells
+void gfxSetLineStyle(uint16_t pattern);  // 0xFFFF solid, 0x5555 dotted
 // Copies (x1,y1)-(x2,y2) into image, which holds (y2-y1+1) * ((x2-x1+8)/8) + 10 bytes.
 void gfxGetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* image);
 // Puts an image saved by gfxGetImage back with its top-left corner at (x, y); mode 0 only.
@@ -24,7 +24,7 @@ void gfxPutImage(uint8_t mode, int16_t x, int16_t y, const uint8_t* image);
 // Zero-terminated text whose first cell has its top-left corner at (x, y); current font,
 // colour and rule. Bytes are characters of the PC character set (code page 850).
 void gfxText(int16_t x, int16_t y, const char* text);
-FontRef gfxFindFont(uint16_t fontCode);           // cell width high byte, height low byte
+FontRef gfxFindFont(uint16_t fontCode);  // cell width high byte, height low byte
 void gfxSetFont(FontRef font);
 
 // Palmtop services. The HP 100LX answers the identification with bx 0x4850 and cx <= 0x0102.
@@ -53,6 +53,6 @@ void cursorOff();
 
 // Keyboard. A key word holds the scan code in the high byte and the character in the low byte
 // (0 for extended keys such as the function keys).
-uint16_t kbdReadKey();        // waits for a keystroke and removes it
-bool keyPending();            // a keystroke waits; removes nothing
-uint8_t readKeyboardPort();   // last raw code at the keyboard data port: make code, or 0x80|code
+uint16_t kbdReadKey();       // waits for a keystroke and removes it
+bool keyPending();           // a keystroke waits; removes nothing
+uint8_t readKeyboardPort();  // last raw code at the keyboard data port: make code, or 0x80|code

@@ -64,8 +64,8 @@ constexpr int HELD_KEY_PORT_READS = 64;
 void simReset();
 
 // Screen.
-uint8_t simMode();                  // the last gfxSetMode value (3 after simReset)
-uint8_t simPixel(int x, int y);     // 0 or 1; 0 outside the screen
+uint8_t simMode();               // the last gfxSetMode value (3 after simReset)
+uint8_t simPixel(int x, int y);  // 0 or 1; 0 outside the screen
 // Rows of '#' (1) and '.' (0), each ended by '\n', for (x1,y1)-(x2,y2) inclusive.
 std::string simPicture(int x1, int y1, int x2, int y2);
 std::vector<uint8_t> simScreen();   // 640*200 bytes of 0 and 1, row by row

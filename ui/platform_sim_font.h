@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct SimFontSize {
-  int width;   // 0 for a font the simulated palmtop does not have
+  int width;  // 0 for a font the simulated palmtop does not have
   int height;
 };
 SimFontSize simFontSize(uint16_t fontCode);

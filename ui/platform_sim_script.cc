@@ -15,11 +15,8 @@ struct CommandName {
 };
 //  word       command
 constexpr CommandName COMMAND_NAMES[] = {
-    {"key",     SCRIPT_KEY},
-    {"type",    SCRIPT_TYPE},
-    {"press",   SCRIPT_PRESS},
-    {"release", SCRIPT_RELEASE},
-    {"shot",    SCRIPT_SHOT},
+    {"key", SCRIPT_KEY},         {"type", SCRIPT_TYPE}, {"press", SCRIPT_PRESS},
+    {"release", SCRIPT_RELEASE}, {"shot", SCRIPT_SHOT},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -69,8 +66,8 @@ bool parseLine(int number, const std::string& line, std::vector<ScriptLine>* lin
   }
   std::string text;
   if (!utf8ToCp850(argument, &text)) {
-    *error = lineError(number, "\"" + argument +
-                                   "\" is not UTF-8 text of characters that code page 850 has");
+    *error = lineError(
+        number, "\"" + argument + "\" is not UTF-8 text of characters that code page 850 has");
     return false;
   }
   if (found->command == SCRIPT_TYPE) {

@@ -23,7 +23,7 @@ enum ScriptCommand : uint8_t {
 };
 
 struct ScriptLine {
-  int number;            // line number in the script, from 1
+  int number;  // line number in the script, from 1
   ScriptCommand command;
   std::vector<SimKey> keys;  // one key, or the characters of a type line
   std::string path;          // the picture file of a shot

@@ -35,19 +35,19 @@ std::string describe(const std::vector<ScriptLine>& lines) {
 TEST_F(ScriptTest, LinesBecomeKeysShotsAndNothingForCommentsAndBlanks) {
   std::vector<ScriptLine> lines;
   std::string error;
-  ASSERT_TRUE(parseKeyScript(
-      "# the typical request\r\n"
-      "\n"
-      "key F3\r\n"
-      "type a \xC3\xA9\n"  // UTF-8 e acute
-      "   key   enter  \n"
-      "press Alt\n"
-      "release Alt\n"
-      "key \xC3\xA9\n"
-      "type  x\n"  // the text starts after one blank
-      "shot out dir/main.png\n"
-      "key #",  // no line end at the end
-      &lines, &error))
+  ASSERT_TRUE(
+      parseKeyScript("# the typical request\r\n"
+                     "\n"
+                     "key F3\r\n"
+                     "type a \xC3\xA9\n"  // UTF-8 e acute
+                     "   key   enter  \n"
+                     "press Alt\n"
+                     "release Alt\n"
+                     "key \xC3\xA9\n"
+                     "type  x\n"  // the text starts after one blank
+                     "shot out dir/main.png\n"
+                     "key #",  // no line end at the end
+                     &lines, &error))
       << error;
   EXPECT_EQ(
       "3 key 3D:00/3D\n"
@@ -92,9 +92,9 @@ TEST_F(ScriptTest, ShotsWaitUntilEveryEarlierLineIsConsumed) {
   ScopedTempDir dir;
   std::vector<ScriptLine> lines;
   std::string error;
-  ASSERT_TRUE(parseKeyScript("type ab\nshot " + dir.file("1.png") + "\nshot " + dir.file("2.png") +
-                                 "\nkey Enter\n",
-                             &lines, &error));
+  ASSERT_TRUE(parseKeyScript(
+      "type ab\nshot " + dir.file("1.png") + "\nshot " + dir.file("2.png") + "\nkey Enter\n",
+      &lines, &error));
   runKeyScript(lines, 9, 73);
   gfxSetMode(6);
   EXPECT_EQ(0x1E61, kbdReadKey());

@@ -42,7 +42,8 @@ void drawStripes() {
   simSetLogging(false);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 640; ++x) {
-      if ((x + 3 * y) % 7 < 3 || x % 13 == 0) gfxPlot(static_cast<int16_t>(x), static_cast<int16_t>(y));
+      if ((x + 3 * y) % 7 < 3 || x % 13 == 0)
+        gfxPlot(static_cast<int16_t>(x), static_cast<int16_t>(y));
     }
   }
   simSetLogging(true);
@@ -286,9 +287,9 @@ TEST_F(SimTest, SavedImagesFitTheirBufferExactlyAndComeBackPixelForPixel) {
     int16_t x1, y1, x2, y2;
   };
   const Case cases[] = {
-      {0, 0, 0, 0},         {5, 5, 12, 5},       {5, 5, 13, 6},     {3, 7, 19, 30},
-      {0, 9, 639, 34},      {0, 0, 639, 199},    {600, 190, 645, 205},  // partly off the screen
-      {-7, -3, 9, 4},       {630, 10, 700, 12},
+      {0, 0, 0, 0},    {5, 5, 12, 5},      {5, 5, 13, 6},        {3, 7, 19, 30},
+      {0, 9, 639, 34}, {0, 0, 639, 199},   {600, 190, 645, 205},  // partly off the screen
+      {-7, -3, 9, 4},  {630, 10, 700, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
@@ -437,18 +438,18 @@ TEST_F(SimTest, KeyNamesGiveTheirKeystrokesAndPortCodes) {
     bool hasKeystroke;
   };
   const Case cases[] = {
-      {"F1", 0x00, 0x3B, 0x3B, true},        {"F10", 0x00, 0x44, 0x44, true},
-      {"Esc", 0x1B, 0x01, 0x01, true},       {"enter", 0x0D, 0x1C, 0x1C, true},
-      {"Tab", 0x09, 0x0F, 0x0F, true},       {"Backspace", 0x08, 0x0E, 0x0E, true},
-      {"Up", 0x00, 0x48, 0x48, true},        {"Down", 0x00, 0x50, 0x50, true},
-      {"Left", 0x00, 0x4B, 0x4B, true},      {"Right", 0x00, 0x4D, 0x4D, true},
-      {"Del", 0x00, 0x53, 0x53, true},       {"Home", 0x00, 0x47, 0x47, true},
-      {"End", 0x00, 0x4F, 0x4F, true},       {"Alt", 0x00, 0x00, 0x38, false},
-      {"MENU", 0x00, 0x00, 0x7A, false},     {"a", 'a', 0x1E, 0x1E, true},
-      {"A", 'A', 0x1E, 0x1E, true},          {"q", 'q', 0x10, 0x10, true},
-      {"0", '0', 0x0B, 0x0B, true},          {"*", '*', 0x09, 0x09, true},
-      {".", '.', 0x34, 0x34, true},          {"\\", '\\', 0x2B, 0x2B, true},
-      {"\x82", 0x82, 0x00, 0x12, true},      {"\x9C", 0x9C, 0x00, 0x00, true},  // e acute, pound
+      {"F1", 0x00, 0x3B, 0x3B, true},    {"F10", 0x00, 0x44, 0x44, true},
+      {"Esc", 0x1B, 0x01, 0x01, true},   {"enter", 0x0D, 0x1C, 0x1C, true},
+      {"Tab", 0x09, 0x0F, 0x0F, true},   {"Backspace", 0x08, 0x0E, 0x0E, true},
+      {"Up", 0x00, 0x48, 0x48, true},    {"Down", 0x00, 0x50, 0x50, true},
+      {"Left", 0x00, 0x4B, 0x4B, true},  {"Right", 0x00, 0x4D, 0x4D, true},
+      {"Del", 0x00, 0x53, 0x53, true},   {"Home", 0x00, 0x47, 0x47, true},
+      {"End", 0x00, 0x4F, 0x4F, true},   {"Alt", 0x00, 0x00, 0x38, false},
+      {"MENU", 0x00, 0x00, 0x7A, false}, {"a", 'a', 0x1E, 0x1E, true},
+      {"A", 'A', 0x1E, 0x1E, true},      {"q", 'q', 0x10, 0x10, true},
+      {"0", '0', 0x0B, 0x0B, true},      {"*", '*', 0x09, 0x09, true},
+      {".", '.', 0x34, 0x34, true},      {"\\", '\\', 0x2B, 0x2B, true},
+      {"\x82", 0x82, 0x00, 0x12, true},  {"\x9C", 0x9C, 0x00, 0x00, true},  // e acute, pound
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -138,8 +138,8 @@ std::string capture(const std::string& command) {
 std::vector<uint8_t> windowPixels(Display* display, Window window, int* width, int* height) {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return {};
-  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (!image) return {};
   *width = attributes.width;
   *height = attributes.height;
@@ -147,9 +147,9 @@ std::vector<uint8_t> windowPixels(Display* display, Window window, int* width, i
   for (int y = 0; y < *height; ++y) {
     for (int x = 0; x < *width; ++x) {
       const unsigned long pixel = XGetPixel(image, x, y);
-      const int sum = static_cast<int>(((pixel & image->red_mask) >> 16) +
-                                       ((pixel & image->green_mask) >> 8) +
-                                       (pixel & image->blue_mask));
+      const int sum =
+          static_cast<int>(((pixel & image->red_mask) >> 16) + ((pixel & image->green_mask) >> 8) +
+                           (pixel & image->blue_mask));
       dark[static_cast<size_t>(y) * *width + x] = sum < 3 * 128;
     }
   }
@@ -209,8 +209,8 @@ TEST(KalvenWindow, ConvertsBothWaysFromTheKeyboardAndShowsTheScreen) {
   const std::vector<uint8_t> mainScreen = pngIndices(shots.file("main.png"));
   ASSERT_EQ(640u * 200u, mainScreen.size());
   // And with accented letters typed into a dialog (the cursor shows in both).
-  writeFile(shots.file("keys.txt"), "key F3\ntype caf\xC3\xA9 \xC3\xB1\nshot " +
-                                        shots.file("typed.png") + "\n");
+  writeFile(shots.file("keys.txt"),
+            "key F3\ntype caf\xC3\xA9 \xC3\xB1\nshot " + shots.file("typed.png") + "\n");
   ASSERT_EQ(9, runProgram(KALVEN_HEADLESS_BINARY, {shots.file("keys.txt")}, shots.path()).exitCode);
   const std::vector<uint8_t> typedScreen = pngIndices(shots.file("typed.png"));
   ASSERT_EQ(640u * 200u, typedScreen.size());
@@ -221,8 +221,8 @@ TEST(KalvenWindow, ConvertsBothWaysFromTheKeyboardAndShowsTheScreen) {
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
   const std::string asanEnv =
       "ASAN_OPTIONS=" + std::string(asanOptions ? asanOptions : "") + ":detect_leaks=0";
-  const pid_t program = spawn({KALVEN_WINDOW_BINARY},
-                              {displayEnv, "SDL_VIDEODRIVER=x11", asanEnv}, work.path());
+  const pid_t program =
+      spawn({KALVEN_WINDOW_BINARY}, {displayEnv, "SDL_VIDEODRIVER=x11", asanEnv}, work.path());
   ASSERT_GT(program, 0);
   const std::string xdo = displayEnv + " timeout 20 " + xdotool + " ";
   const std::string found = capture(xdo + "search --sync --name '^KALVEN$'");
@@ -267,16 +267,16 @@ TEST(KalvenWindow, ConvertsBothWaysFromTheKeyboardAndShowsTheScreen) {
           "type --delay 20 out.doc && " + xdo + "key Return");
   ASSERT_EQ(0, runKalven({"/r", "in.rtf", "batch.doc"}, work.path()).exitCode);
   const std::string wanted = readFile(work.file("batch.doc"));
-  EXPECT_TRUE(waitUntil([&] { return readFile(work.file("out.doc")) == wanted; },
-                        milliseconds(10000)));
+  EXPECT_TRUE(
+      waitUntil([&] { return readFile(work.file("out.doc")) == wanted; }, milliseconds(10000)));
   // Memo to RTF from the menus: Alt opens the bar (raw 0x38), then C and D.
   capture(xdo + "key alt && " + xdo + "key c && " + xdo + "key d && " + xdo +
           "type --delay 20 out.doc && " + xdo + "key Return && " + xdo +
           "type --delay 20 back.rtf && " + xdo + "key Return");
   ASSERT_EQ(0, runKalven({"/d", "out.doc", "batch.rtf"}, work.path()).exitCode);
   const std::string wantedRtf = readFile(work.file("batch.rtf"));
-  EXPECT_TRUE(waitUntil([&] { return readFile(work.file("back.rtf")) == wantedRtf; },
-                        milliseconds(10000)));
+  EXPECT_TRUE(
+      waitUntil([&] { return readFile(work.file("back.rtf")) == wantedRtf; }, milliseconds(10000)));
   EXPECT_TRUE(waitUntil(showsMainScreen, milliseconds(10000)));
 
   // Characters typed on the desktop arrive in code page 850; Esc tapped in the dialog cancels
