@@ -27,7 +27,7 @@ namespace {
 const std::string RUNNING = "\nRUNNING...\n\n";
 const std::string DONE = "\nDONE...\n\n";
 const std::string SHORT_USAGE = "\n KALVEN [/d]|[/r] [infile] [outfile] \n\n\n";
-const std::string PROLOGUE = "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
+const std::string PROLOGUE = "{\\rtf1\\pca \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
 const std::string EPILOGUE = "}\r\n";
 const std::string CUT_OBJECT = "\nERROR : the Document ends inside a GLED-Object !\n\n";
 const std::string WRITE_FAILED = "\nERROR : the output file could not be written completely !\n\n";

@@ -30,7 +30,7 @@ const std::string WRITE_FAILED = "\nERROR : the output file could not be written
 const std::string UNKNOWN_OBJECT = "\nERROR : unknown GLED-Object in Document !\n\n";
 const std::string SAME_FILE = "\nInput and output are the same file: nothing converted.\n";
 
-const std::string PROLOGUE = "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
+const std::string PROLOGUE = "{\\rtf1\\pca \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
 
 // "Hi", bold "x", a paragraph end and an e acute: 48 69, bold on, 78, bold off, 0D 0A, 82.
 const std::string SMALL_DOC = hex("48 69 FF 04 21 03 FF 78 FF 04 20 03 FF 0D 0A 82");
@@ -240,8 +240,10 @@ TEST(Batch, BundledExampleConverts) {
   EXPECT_EQ(r.output, RUNNING + DONE);
   const std::string rtf = readFile(dir.file("x.rtf"));
   for (const char* part :
-       {"{\\header Club notes\tpage \\chpgn  }", "{\\footer Printed \\chdate }",
-        "\\b Caf\\'82 M\\'81ller", "\\ul summer fair\\ul0 ", "Date:\r\n\\tab \\chdate ",
+       {"{\\header\\f0 Club notes\tpage {\\chpgn}}",
+        "{\\footer\\f0 Printed {\\field{\\*\\fldinst DATE}{\\fldrslt \\chdate }}}",
+        "\\b Caf\\'82 M\\'81ller", "\\ul summer fair\\ul0 ",
+        "Date:\r\n\\tab {\\field{\\*\\fldinst DATE}{\\fldrslt \\chdate }}",
         "\\par \\li300 B. Cakes", "\\par \\li0 II. Money", "\\page Appendix"}) {
     EXPECT_NE(rtf.find(part), std::string::npos) << part;
   }

@@ -41,7 +41,7 @@ size_t shiftOf(const uint8_t* data, size_t size);
 [[noreturn]] void failCheck(const char* what, const std::string& bytes);
 
 // The first line of every RTF file the Memo converter writes.
-inline constexpr char RTF_PROLOGUE[] = "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
+inline constexpr char RTF_PROLOGUE[] = "{\\rtf1\\pca \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
 constexpr size_t RTF_PROLOGUE_SIZE = sizeof RTF_PROLOGUE - 1;
 
 // Checks of what the converters write, whatever they were given. Each returns a description of

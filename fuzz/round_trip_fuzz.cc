@@ -4,7 +4,7 @@
 // too (the reader would join the texts). Converted there and back, that document must give its
 // normalised form exactly:
 // - the preamble as we write it: the settings template, then the header and the footer text
-//   (a page-number field gains the space its expansion leaves; fields in canonical bytes);
+//   (fields in canonical bytes);
 // - a body in which attribute objects stand only in front of a character (after its field)
 //   and only where the attribute changed; 0x0D becomes 0x0D 0x0A, a lone 0x0A goes, body bytes
 //   0x01-0x04 come back as fields, fields come back in their canonical bytes.
@@ -92,7 +92,7 @@ PageText pageTextOf(const uint8_t* area) {
     const bool field = b == GLED_MARKER && i + 7 < PAGE_TEXT_AREA && area[i + 2] == GLED_FIELD &&
                        area[i + 4] <= GLED_FIELD_PAGE_NUMBER;
     if (!field && b == 0x00) break;
-    const size_t itemBack = field ? (area[i + 4] == GLED_FIELD_PAGE_NUMBER ? 9 : 8) : 1;
+    const size_t itemBack = field ? FIELD_OBJECT_SIZE : 1;
     const bool carried = field || !(b <= NUL_PLACEHOLDER || b == CR || b == LF);
     if (carried) {
       if (backSize + itemBack > PAGE_TEXT_MAX) break;
@@ -126,7 +126,6 @@ PageText pageTextOf(const uint8_t* area) {
   for (size_t p = 0; p < text.size();) {
     if (!plain[p]) {
       page.back += text.substr(p, FIELD_OBJECT_SIZE);
-      if (text[p + 4] == GLED_FIELD_PAGE_NUMBER) page.back += ' ';
       p += FIELD_OBJECT_SIZE;
     } else {
       page.back += text[p++];

@@ -234,35 +234,49 @@ struct FieldWord {
   std::string_view rtf;
 };
 
+// Date and time stand in a field group whose instruction names them, so that word processors
+// that do not know \chdate and \chtime still show a date and a time; the result is the old word.
+constexpr std::string_view DATE_FIELD = "{\\field{\\*\\fldinst DATE}{\\fldrslt \\chdate }}";
+constexpr std::string_view TIME_FIELD = "{\\field{\\*\\fldinst TIME}{\\fldrslt \\chtime }}";
+
 // clang-format off
 //  sub-type                written
 constexpr std::array<FieldWord, 4> BODY_FIELD_WORDS = {{
-    {GLED_FIELD_DATE,        "\\chdate "},
-    {GLED_FIELD_TIME,        "\\chtime "},
+    {GLED_FIELD_DATE,        DATE_FIELD},
+    {GLED_FIELD_TIME,        TIME_FIELD},
     {GLED_FIELD_PAGE_NUMBER, "\\chpgn "},
     {GLED_FIELD_PAGE_BREAK,  "\\page "},
 }};
 // clang-format on
 
-// A field embedded in a header or footer text is overwritten in place by its control word,
-// which fills the object's 8 bytes exactly (the page number with a second space). The passes
-// run in this order.
+// A field embedded in a header or footer text is found by three passes over the text area, in
+// this order; each field found is overwritten in place by 8 bytes that hold no 0x00, 0xFF or
+// '@' (so that no later pass can read a field in them) and written as its RTF. A page number
+// is a group of its own, which ends the control word without a space that would come back as
+// text.
+struct PageFieldWord {
+  GledFieldType subType;
+  std::string_view filler;  // the 8 bytes left in the text area
+  std::string_view rtf;
+};
 // clang-format off
-//  sub-type                written
-constexpr std::array<FieldWord, 3> PAGE_FIELD_WORDS = {{
-    {GLED_FIELD_DATE,        "\\chdate "},
-    {GLED_FIELD_TIME,        "\\chtime "},
-    {GLED_FIELD_PAGE_NUMBER, "\\chpgn  "},
+//  sub-type                filler         written
+constexpr std::array<PageFieldWord, 3> PAGE_FIELD_WORDS = {{
+    {GLED_FIELD_DATE,        "\\chdate ", DATE_FIELD},
+    {GLED_FIELD_TIME,        "\\chtime ", TIME_FIELD},
+    {GLED_FIELD_PAGE_NUMBER, "{\\chpgn}", "{\\chpgn}"},
 }};
 // clang-format on
-static_assert(PAGE_FIELD_WORDS[0].rtf.size() == FIELD_OBJECT_SIZE &&
-              PAGE_FIELD_WORDS[1].rtf.size() == FIELD_OBJECT_SIZE &&
-              PAGE_FIELD_WORDS[2].rtf.size() == FIELD_OBJECT_SIZE);
+static_assert(PAGE_FIELD_WORDS[0].filler.size() == FIELD_OBJECT_SIZE &&
+              PAGE_FIELD_WORDS[1].filler.size() == FIELD_OBJECT_SIZE &&
+              PAGE_FIELD_WORDS[2].filler.size() == FIELD_OBJECT_SIZE);
 
 constexpr int PAGE_TEXT_END = PAGE_TEXT_OFFSET + PAGE_TEXT_AREA;  // one past offset 134
-// Which bytes of the text area hold a control word put in by expandHeaderFields: those are
-// written as they are, all other text bytes through PAGE_ESCAPES.
-std::array<bool, PAGE_TEXT_AREA> FieldWordBytes;
+constexpr uint8_t NO_FIELD = 0xFF;
+// For each byte of the text area, the row of PAGE_FIELD_WORDS whose field expandHeaderFields
+// put there starting at that byte, or NO_FIELD. The other bytes of a field are covered by it;
+// every byte not covered by a field is written through PAGE_ESCAPES.
+std::array<uint8_t, PAGE_TEXT_AREA> FieldStart;
 
 void writeFieldControl() {
   const uint8_t subType = ObjectBuffer.bytes[FIELD_OFFSET_SUBTYPE];
@@ -274,32 +288,35 @@ void writeFieldControl() {
 
 void expandHeaderFields() {
   uint8_t* const bytes = ObjectBuffer.bytes;
-  FieldWordBytes = {};
-  for (const FieldWord& f : PAGE_FIELD_WORDS) {
+  FieldStart.fill(NO_FIELD);
+  for (size_t row = 0; row < PAGE_FIELD_WORDS.size(); ++row) {
+    const PageFieldWord& f = PAGE_FIELD_WORDS[row];
     for (int p = PAGE_TEXT_OFFSET; p + FIELD_OBJECT_SIZE <= PAGE_TEXT_END; ++p) {
       if (bytes[p] != GLED_MARKER || bytes[p + GLED_OFFSET_TYPE] != GLED_FIELD ||
           bytes[p + FIELD_OFFSET_SUBTYPE] != f.subType) {
         continue;
       }
-      std::memcpy(bytes + p, f.rtf.data(), FIELD_OBJECT_SIZE);
-      for (int i = 0; i < FIELD_OBJECT_SIZE; ++i) FieldWordBytes[p - PAGE_TEXT_OFFSET + i] = true;
+      std::memcpy(bytes + p, f.filler.data(), FIELD_OBJECT_SIZE);
+      FieldStart[p - PAGE_TEXT_OFFSET] = static_cast<uint8_t>(row);
     }
   }
 }
 
-// "\n{\header " or "\n{\footer ", the text up to its first 0x00, and the closing brace.
+// "\n{\header\f0 " or "\n{\footer\f0 ", the text up to its first 0x00, and the closing brace.
+// Naming the font tells readers that the bytes above 0x7F are in the document's code page.
 void writePageText(std::string_view opening) {
   if (ObjectBuffer.bytes[PAGE_TEXT_OFFSET] == 0x00) return;
   expandHeaderFields();
   writeLiteral(opening);
   for (int i = 0; i < PAGE_TEXT_AREA; ++i) {
+    if (FieldStart[i] != NO_FIELD) {
+      writeLiteral(PAGE_FIELD_WORDS[FieldStart[i]].rtf);
+      i += FIELD_OBJECT_SIZE - 1;
+      continue;
+    }
     const uint8_t byte = ObjectBuffer.bytes[PAGE_TEXT_OFFSET + i];
     if (byte == 0x00) break;
-    if (FieldWordBytes[i]) {
-      writeByte(byte);
-    } else {
-      writeEscaped(PAGE_ESCAPES, byte);
-    }
+    writeEscaped(PAGE_ESCAPES, byte);
   }
   writeByte('}');
 }
@@ -472,8 +489,8 @@ struct ObjectAction {
 //  type                 action
 constexpr std::array<ObjectAction, 9> OBJECT_ACTIONS = {{
     {GLED_SETTINGS,      readSettings},
-    {GLED_HEADER,        [] { writePageText("\n{\\header "); }},
-    {GLED_FOOTER,        [] { writePageText("\n{\\footer "); }},
+    {GLED_HEADER,        [] { writePageText("\n{\\header\\f0 "); }},
+    {GLED_FOOTER,        [] { writePageText("\n{\\footer\\f0 "); }},
     {GLED_OUTLINE,       writeOutline},
     {GLED_BOLD_OFF,      [] { writeLiteral("\\b0 "); }},
     {GLED_BOLD_ON,       [] { writeLiteral("\\b "); }},
@@ -579,7 +596,7 @@ ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out) {
   Doc = DocInput{in, 0, 0, false};
   Rtf = RtfOutput{out, 0, false};
   Outcome = ConversionOutcome{};
-  writeLiteral("{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\n");
+  writeLiteral("{\\rtf1\\pca \\deff0{\\fonttbl{\\f0\\fnil default;}}\n");
   scanDocument();
   if (std::ferror(in)) {
     Outcome.badContent = true;

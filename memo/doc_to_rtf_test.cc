@@ -12,8 +12,10 @@
 
 namespace {
 
-const std::string PROLOGUE = "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
+const std::string PROLOGUE = "{\\rtf1\\pca \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
 const std::string EPILOGUE = "}\r\n";
+const std::string DATE_RTF = "{\\field{\\*\\fldinst DATE}{\\fldrslt \\chdate }}";
+const std::string TIME_RTF = "{\\field{\\*\\fldinst TIME}{\\fldrslt \\chtime }}";
 const std::string UNKNOWN_REPORT = "\nERROR : unknown GLED-Object in Document !\n\n";
 const std::string TRUNCATED_REPORT = "\nERROR : the Document ends inside a GLED-Object !\n\n";
 
@@ -137,7 +139,7 @@ TEST_F(DocToRtf, AttributesAndBodyFields) {
       {BOLD_ON + "x" + BOLD_OFF, "\\b x\\b0 "},
       {UNDERLINE_ON + "u" + UNDERLINE_OFF, "\\ul u\\ul0 "},
       {PAGE_BREAK + "x", "\\page x"},
-      {DATE + TIME + PAGE_NUMBER, "\\chdate \\chtime \\chpgn "},
+      {DATE + TIME + PAGE_NUMBER, DATE_RTF + TIME_RTF + "\\chpgn "},
       // Only the sub-type counts: flags, format and frame end are not looked at.
       {hex("FF 07 40 00 02 00 00 00") + "p", "\\chpgn p"},
       {hex("FF 02 21") + "b", "\\b b"},  // L 2: type and nothing else
@@ -157,22 +159,24 @@ TEST_F(DocToRtf, HeaderAndFooterTexts) {
     std::string rtf;
   };
   const Case cases[] = {
-      {pageObject(1, "Page " + PAGE_NUMBER), "\r\n{\\header Page \\chpgn  }"},
-      {pageObject(2, "Foot"), "\r\n{\\footer Foot}"},
-      {pageObject(1, DATE + " " + TIME), "\r\n{\\header \\chdate  \\chtime }"},
+      {pageObject(1, "Page " + PAGE_NUMBER), "\r\n{\\header\\f0 Page {\\chpgn}}"},
+      {pageObject(2, "Foot"), "\r\n{\\footer\\f0 Foot}"},
+      {pageObject(1, DATE + " " + TIME), "\r\n{\\header\\f0 " + DATE_RTF + " " + TIME_RTF + "}"},
+      // Two fields with text between them.
+      {pageObject(1, PAGE_NUMBER + "x" + PAGE_NUMBER), "\r\n{\\header\\f0 {\\chpgn}x{\\chpgn}}"},
       // A first byte 0x00 means no header, whatever follows it.
       {pageObject(1, std::string(1, '\0') + "hidden"), ""},
       // The text ends at its first 0x00.
-      {pageObject(2, std::string("ab") + '\0' + "cd"), "\r\n{\\footer ab}"},
+      {pageObject(2, std::string("ab") + '\0' + "cd"), "\r\n{\\footer\\f0 ab}"},
       // The document's own braces and backslashes are escaped, the fields' words are not.
-      {pageObject(1, "{\\x}" + PAGE_NUMBER), "\r\n{\\header \\{\\\\x\\}\\chpgn  }"},
+      {pageObject(1, "{\\x}" + PAGE_NUMBER), "\r\n{\\header\\f0 \\{\\\\x\\}{\\chpgn}}"},
       // Line feed as CR LF, a lone CR stays, 0x1A escaped, high bytes as they are.
       {pageObject(1, hex("61 0A 62 0D 63 1A E9")),
-       "\r\n{\\header a\r\nb\rc\\'1a" + hex("E9") + "}"},
+       "\r\n{\\header\\f0 a\r\nb\rc\\'1a" + hex("E9") + "}"},
       // A page break has no word in a header: its bytes stay.
-      {pageObject(1, "p" + PAGE_BREAK), "\r\n{\\header p" + PAGE_BREAK + "}"},
+      {pageObject(1, "p" + PAGE_BREAK), "\r\n{\\header\\f0 p" + PAGE_BREAK + "}"},
       // The area is full: all 128 bytes and nothing after them.
-      {pageObject(1, std::string(128, 'h')), "\r\n{\\header " + std::string(128, 'h') + "}"},
+      {pageObject(1, std::string(128, 'h')), "\r\n{\\header\\f0 " + std::string(128, 'h') + "}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.doc));
@@ -184,11 +188,13 @@ TEST_F(DocToRtf, HeaderFieldMustFitInTheTextArea) {
   // A date field at offset 128 of the object would end at 135, past the area: it is no
   // field, and its sub-type byte 0x00 (offset 132) ends the text.
   const std::string text = std::string(121, 't') + DATE.substr(0, 7);
-  const std::string expected = "\r\n{\\header " + std::string(121, 't') + hex("FF 07 40 6E") + "}";
+  const std::string expected =
+      "\r\n{\\header\\f0 " + std::string(121, 't') + hex("FF 07 40 6E") + "}";
   EXPECT_EQ(toHex(body(pageObject(1, text))), toHex(expected));
   // One byte earlier it fits and is expanded.
   const std::string fits = std::string(120, 't') + DATE;
-  EXPECT_EQ(body(pageObject(1, fits)), "\r\n{\\header " + std::string(120, 't') + "\\chdate }");
+  EXPECT_EQ(body(pageObject(1, fits)),
+            "\r\n{\\header\\f0 " + std::string(120, 't') + DATE_RTF + "}");
 }
 
 TEST_F(DocToRtf, LegalNumbering) {
@@ -303,7 +309,7 @@ TEST_F(DocToRtf, DocumentEndingInsideAnObjectIsClosedAndReportedOnce) {
     EXPECT_TRUE(r.outcome.badContent);
   }
   const Converted whole = convert("x" + BOLD_ON + header);
-  EXPECT_EQ(whole.rtf, PROLOGUE + "x\\b \r\n{\\header abc}" + EPILOGUE);
+  EXPECT_EQ(whole.rtf, PROLOGUE + "x\\b \r\n{\\header\\f0 abc}" + EPILOGUE);
   EXPECT_FALSE(whole.outcome.badContent);
 }
 
@@ -312,7 +318,7 @@ TEST_F(DocToRtf, ObjectTooShortForItsFieldsReadsZeros) {
   // missing level and counters: level 0, counter 0.
   EXPECT_EQ(body(settings(0, 1) + outline(0, {9}) + hex("FF 02 10")), "\\li0 X. \\li0 I. ");
   // A field without its sub-type byte after a time field reads as a date.
-  EXPECT_EQ(body(TIME + hex("FF 03 40 FF")), "\\chtime \\chdate ");
+  EXPECT_EQ(body(TIME + hex("FF 03 40 FF")), TIME_RTF + DATE_RTF);
 }
 
 TEST_F(DocToRtf, SpecialByteAtAnyPlaceOfARun) {
@@ -332,7 +338,7 @@ TEST_F(DocToRtf, SpecialByteAtAnyPlaceOfARun) {
       {hex("80"), "\\'80"},
       {hex("FE"), "\\'fe"},
       {BOLD_ON, "\\b "},
-      {DATE, "\\chdate "},
+      {DATE, DATE_RTF},
   };
   for (const Case& c : cases) {
     for (size_t before = 0; before < 40; ++before) {
@@ -373,7 +379,7 @@ TEST_F(DocToRtf, ObjectAcrossTheEndOfAnInputBlock) {
     SCOPED_TRACE(k);
     const std::string text(block - k, 'a');
     EXPECT_TRUE(body(text + BOLD_ON + "x") == text + "\\b x");
-    EXPECT_TRUE(body(text + header + "x") == text + "\r\n{\\footer F\\chpgn  }x");
+    EXPECT_TRUE(body(text + header + "x") == text + "\r\n{\\footer\\f0 F{\\chpgn}}x");
   }
 }
 

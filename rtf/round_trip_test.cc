@@ -56,7 +56,7 @@ class Generator {
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
   // Header or footer text: bytes that a page text can hold and whole date, time and page-number
-  // fields. back is the text as it returns: a page-number field gains a space.
+  // fields. back is the text as it returns, the same bytes.
   void pageText(std::string& text, std::string& back) {
     if (below(4) == 0) return;  // none
     const int items = below(30);
@@ -64,8 +64,7 @@ class Generator {
       std::string item, itemBack;
       if (below(6) == 0) {
         const int subType = below(3);
-        item = FIELDS[subType];
-        itemBack = item + (subType == GLED_FIELD_PAGE_NUMBER ? " " : "");
+        item = itemBack = FIELDS[subType];
       } else {
         const char* const specials = "{}\\\x1A\t\xFF@";
         uint8_t c = below(3) == 0 ? static_cast<uint8_t>(specials[below(7)])
