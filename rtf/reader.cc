@@ -205,7 +205,8 @@ struct ControlScan {
   bool negative;
   bool hasParam;
   uint8_t length;
-  uint32_t value;  // digits accumulate modulo 2^32; the 16-bit value is the low half
+  uint32_t value;    // digits accumulate modulo 2^32; the 16-bit value is the low half
+  const char* text;  // the letters kept: in the block itself, or in word
   char word[MAX_WORD_LETTERS];
 };
 
@@ -216,13 +217,15 @@ struct ControlScan {
 // Returns true when the scan is complete, with p at the first byte after it; false when the
 // span ran out first, or, for bytes straight from the input block (raw), at a CR or 0x1A, which
 // the reading rules change (p at the byte the scan stopped at, all before it taken).
-bool scanControlBytes(ControlScan& scan, const uint8_t*& p, const uint8_t* end, bool raw) {
+template <bool raw>
+bool scanControlBytes(ControlScan& scan, const uint8_t*& p, const uint8_t* end) {
   const auto stopsHere = [&] { return p == end || (raw && (*p == CR || *p == END_OF_FILE_BYTE)); };
   switch (scan.stage) {
     case SCAN_FIRST:
       if (stopsHere()) return false;
       if (!isLetter(*p)) {
         scan.word[0] = static_cast<char>(*p++);
+        scan.text = scan.word;
         scan.length = 1;
         return true;
       }
@@ -234,9 +237,18 @@ bool scanControlBytes(ControlScan& scan, const uint8_t*& p, const uint8_t* end, 
       const size_t run = static_cast<size_t>(p - first);
       const size_t room = MAX_WORD_LETTERS - scan.length;
       const size_t kept = run < room ? run : room;
-      std::memcpy(scan.word + scan.length, first, kept);
-      scan.length = static_cast<uint8_t>(scan.length + kept);
-      if (stopsHere()) return false;
+      if (raw && scan.length == 0) {
+        // Straight from the block: the word is read where it stands (scanControl keeps them if the
+        // scan stops).
+        scan.text = reinterpret_cast<const char*>(first);
+        scan.length = static_cast<uint8_t>(kept);
+        if (stopsHere()) return false;
+      } else {
+        std::memcpy(scan.word + scan.length, first, kept);
+        scan.length = static_cast<uint8_t>(scan.length + kept);
+        scan.text = scan.word;
+        if (stopsHere()) return false;
+      }
       scan.stage = SCAN_DIGITS;
       if (*p == '-') {
         scan.negative = true;
@@ -264,7 +276,7 @@ RtfResult actOnControl(const ControlScan& scan) {
     Reader.lastLongParam = static_cast<int32_t>(value);
   }
   Reader.wordHasParam = scan.hasParam;
-  return lookupKeyword(std::string_view(scan.word, scan.length), param, scan.hasParam);
+  return lookupKeyword(std::string_view(scan.text, scan.length), param, scan.hasParam);
 }
 
 }  // namespace
@@ -366,14 +378,24 @@ RtfResult closeGroup() {
 
 RtfResult scanControl(std::FILE* in) {
   if (Input.stream != in) startInput(in);
-  ControlScan scan{};
+  ControlScan scan;
+  scan.stage = SCAN_FIRST;
+  scan.negative = scan.hasParam = false;
+  scan.length = 0;
+  scan.value = 0;
+  scan.text = scan.word;
   // Straight from the block; what is left, at the edge of the block or at a byte the reading
   // rules change, is read byte by byte and handed to the same scan.
   if (!Input.hasPushedBack) {
     const uint8_t* p = Input.pos;
-    const bool done = scanControlBytes(scan, p, Input.end, true);
+    const bool done = scanControlBytes<true>(scan, p, Input.end);
     Input.pos = p;
     if (done) return actOnControl(scan);
+    // The block is about to be refilled: the letters move into the scan's own buffer.
+    if (scan.text != scan.word) {
+      std::memmove(scan.word, scan.text, scan.length);
+      scan.text = scan.word;
+    }
   }
   for (;;) {
     const int c = readByte();
@@ -386,7 +408,7 @@ RtfResult scanControl(std::FILE* in) {
     }
     const uint8_t byte = static_cast<uint8_t>(c);
     const uint8_t* p = &byte;
-    if (scanControlBytes(scan, p, &byte + 1, false)) {
+    if (scanControlBytes<false>(scan, p, &byte + 1)) {
       if (p == &byte) pushBack(c);
       return actOnControl(scan);
     }
