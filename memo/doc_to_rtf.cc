@@ -213,7 +213,6 @@ constexpr bool plainIsBelow0x80AndUnruled() {
   return true;
 }
 static_assert(plainIsBelow0x80AndUnruled());
-static_assert(BODY_TEXT_RULES.size() == 7);
 
 constexpr size_t CHUNK = 16;
 using Chunk = uint8_t __attribute__((vector_size(CHUNK)));
@@ -506,6 +505,8 @@ void handleObject() {
 // starts an object, and the bytes copied after it are overwritten. The positions live in
 // locals and go back to Doc and Rtf around each object and each block change.
 void scanDocument() {
+  // The byte of each body text rule in every lane: a byte equal to one of them, or above 0x7F,
+  // is not plain.
   Chunk ruled[BODY_TEXT_RULES.size()];
   for (size_t i = 0; i < BODY_TEXT_RULES.size(); ++i) {
     ruled[i] = Chunk{} + BODY_TEXT_RULES[i].byte;
@@ -529,8 +530,7 @@ void scanDocument() {
         std::memcpy(&v, in, CHUNK);
         std::memcpy(out, &v, CHUNK);
         Chunk special = v >= high;
-        special |= (v == ruled[0]) | (v == ruled[1]) | (v == ruled[2]) | (v == ruled[3]);
-        special |= (v == ruled[4]) | (v == ruled[5]) | (v == ruled[6]);
+        for (const Chunk& r : ruled) special |= v == r;
         uint64_t halves[2];
         std::memcpy(halves, &special, sizeof halves);
         if ((halves[0] | halves[1]) == 0) {
