@@ -5,11 +5,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
-#include "app/entry.h"
-#include "app/files.h"
 #include "memo/memo_format.h"
 
 uint8_t NumberingStyle;
@@ -569,10 +566,6 @@ void scanDocument() {
   }
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out) {
@@ -591,31 +584,4 @@ ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out) {
   if (std::fflush(out) != 0 || std::ferror(out)) Rtf.failed = true;
   Outcome.writeFailed = Rtf.failed;
   return Outcome;
-}
-
-int convertDocToRtf() {
-  std::unique_ptr<std::FILE, FileCloser> in(openForReading(DocFileName.c_str()));
-  if (!in) {
-    reportCannotOpenInput();
-    return EXIT_CANNOT_OPEN;
-  }
-  // Opening the output empties it, so a conversion onto its own input is refused first.
-  if (namesSameFile(DocFileName.c_str(), RtfFileName.c_str())) {
-    in.reset();
-    reportSameFile();
-    return EXIT_CANNOT_OPEN;
-  }
-  std::FILE* out = std::fopen(RtfFileName.c_str(), "wb");
-  if (out == nullptr) {
-    in.reset();
-    reportCannotOpenOutput();
-    return EXIT_CANNOT_OPEN;
-  }
-
-  reportStart();
-  ConversionOutcome outcome = convertDocStream(in.get(), out);
-  if (std::fclose(out) != 0) outcome.writeFailed = true;
-  in.reset();
-  reportEnd(outcome);
-  return conversionExitStatus(outcome);
 }

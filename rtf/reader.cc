@@ -7,8 +7,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "convert/report.h"
 #include "rtf/keywords.h"
-#include "rtf/rtf_to_doc.h"
+#include "rtf/sink.h"
 
 ReaderState Reader;
 
@@ -286,11 +287,10 @@ void resetReader() {
   Hex = {0, 2};
 }
 
-RtfResult parseRtfFile(std::FILE* rtf, std::FILE* body) {
+RtfResult parseRtfFile(std::FILE* rtf) {
   resetReader();
-  resetCharacterSink(body);
   const RtfResult result = parseRtfStream(rtf);
-  if (result != RTF_OK) std::printf("error %d parsing rtf\n", static_cast<int>(result));
+  if (result != RTF_OK) reportParseError(static_cast<int>(result));
   return result;
 }
 
