@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "rtf/code_pages.h"
 #include "rtf/sink.h"
 
 // clang-format off
@@ -41,13 +42,44 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KeywordTable = {{
     {"pgnstart",      1,     1,   SET_PROPERTY,        PROP_PAGE_NUMBER_START},
     {"facingp",       1,     1,   SET_PROPERTY,        PROP_FACING_PAGES},
     {"landscape",     1,     1,   SET_PROPERTY,        PROP_LANDSCAPE},
-    // Characters: paragraph ends, tabs, quotes, fields and escaped RTF syntax.
+    {"v",             1,     0,   SET_PROPERTY,        PROP_HIDDEN},
+    // Every kind of underline is underline; \ulnone ends it.
+    {"ulnone",        0,     1,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"uld",           1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"uldash",        1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"uldashd",       1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"uldashdd",      1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"uldb",          1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulhwave",       1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulldash",       1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulth",          1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulthd",         1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulthdash",      1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulthdashd",     1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulthdashdd",    1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulthldash",     1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ululdbwave",    1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulw",           1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    {"ulwave",        1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
+    // Characters: paragraph ends, tabs, quotes, dashes, spaces, fields and escaped RTF syntax,
+    // as code page 850 bytes.
     {"par",           0,     0,   EMIT_CHARACTER,      '\n'},
     {"\n",            0,     0,   EMIT_CHARACTER,      '\n'},
     {"\r",            0,     0,   EMIT_CHARACTER,      '\n'},
+    {"line",          0,     0,   EMIT_CHARACTER,      '\n'},
     {"tab",           0,     0,   EMIT_CHARACTER,      '\t'},
     {"ldblquote",     0,     0,   EMIT_CHARACTER,      '"'},
     {"rdblquote",     0,     0,   EMIT_CHARACTER,      '"'},
+    {"lquote",        0,     0,   EMIT_CHARACTER,      '\''},
+    {"rquote",        0,     0,   EMIT_CHARACTER,      '\''},
+    {"emdash",        0,     0,   EMIT_CHARACTER,      '-'},
+    {"endash",        0,     0,   EMIT_CHARACTER,      '-'},
+    {"_",             0,     0,   EMIT_CHARACTER,      '-'},
+    {"bullet",        0,     0,   EMIT_CHARACTER,      0xFA},
+    {"~",             0,     0,   EMIT_CHARACTER,      ' '},
+    {"enspace",       0,     0,   EMIT_CHARACTER,      ' '},
+    {"emspace",       0,     0,   EMIT_CHARACTER,      ' '},
+    {"qmspace",       0,     0,   EMIT_CHARACTER,      ' '},
     {"page",          0,     0,   EMIT_CHARACTER,      MARK_PAGE_BREAK},
     {"chdate",        0,     0,   EMIT_CHARACTER,      MARK_DATE},
     {"chtime",        0,     0,   EMIT_CHARACTER,      MARK_TIME},
@@ -63,9 +95,20 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KeywordTable = {{
     {"pc",            0,     0,   SPECIAL_ACTION,      SPECIAL_PC},
     {"pca",           0,     0,   SPECIAL_ACTION,      SPECIAL_PCA},
     {"mac",           0,     0,   SPECIAL_ACTION,      SPECIAL_MAC},
+    {"ansicpg",       0,     0,   SPECIAL_ACTION,      SPECIAL_CODE_PAGE},
+    {"u",             0,     0,   SPECIAL_ACTION,      SPECIAL_UNICODE},
+    {"uc",            0,     0,   SPECIAL_ACTION,      SPECIAL_UNICODE_SKIP},
+    {"plain",         0,     0,   SPECIAL_ACTION,      SPECIAL_PLAIN},
+    {"cell",          0,     0,   SPECIAL_ACTION,      SPECIAL_CELL},
+    {"nestcell",      0,     0,   SPECIAL_ACTION,      SPECIAL_CELL},
+    {"row",           0,     0,   SPECIAL_ACTION,      SPECIAL_ROW},
+    {"nestrow",       0,     0,   SPECIAL_ACTION,      SPECIAL_ROW},
+    {"field",         0,     0,   SPECIAL_ACTION,      SPECIAL_FIELD},
+    {"fldrslt",       0,     0,   SPECIAL_ACTION,      SPECIAL_FIELD_RESULT},
     // Destinations: header and footer text, and the groups whose text is dropped.
     {"header",        0,     0,   CHANGE_DESTINATION,  DEST_HEADER},
     {"footer",        0,     0,   CHANGE_DESTINATION,  DEST_FOOTER},
+    {"fldinst",       0,     0,   CHANGE_DESTINATION,  DEST_FIELD_INSTRUCTION},
     {"author",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"buptim",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"colortbl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -122,6 +165,7 @@ constexpr std::array<PropertyEntry, PROPERTY_COUNT> PropertyTable = {{
     {1, BLOCK_DOCUMENT, offsetof(DocumentProps, facingPages)},         // PROP_FACING_PAGES
     {1, BLOCK_DOCUMENT, offsetof(DocumentProps, landscape)},           // PROP_LANDSCAPE
     {1, BLOCK_PARA,     offsetof(ParaProps, justification)},           // PROP_JUSTIFICATION
+    {1, BLOCK_CHAR,     offsetof(CharProps, hidden)},                  // PROP_HIDDEN
 }};
 // clang-format on
 
@@ -143,8 +187,8 @@ constexpr int rowsOfKind(KeywordKind kind) {
   for (const KeywordEntry& row : KeywordTable) n += row.kind == kind;
   return n;
 }
-static_assert(rowsOfKind(SET_PROPERTY) == 32 && rowsOfKind(EMIT_CHARACTER) == 13 &&
-              rowsOfKind(SPECIAL_ACTION) == 7 && rowsOfKind(CHANGE_DESTINATION) == 33);
+static_assert(rowsOfKind(SET_PROPERTY) == 50 && rowsOfKind(EMIT_CHARACTER) == 24 &&
+              rowsOfKind(SPECIAL_ACTION) == 17 && rowsOfKind(CHANGE_DESTINATION) == 34);
 
 constexpr bool rowsFitTheirWords() {
   for (const KeywordEntry& row : KeywordTable) {
@@ -238,6 +282,18 @@ uint8_t* blockBase(uint8_t block) {
 
 constexpr Charset CHARSET_OF_SPECIAL[] = {CHARSET_ANSI, CHARSET_PC, CHARSET_PCA, CHARSET_MAC};
 
+// \uN: the character N (taken modulo 2^16, so that a negative N is N + 65536), placed; then the
+// next \ucN items of fallback are skipped. A character without a place leaves its fallback as
+// the text, or is a '?' when the file gives none (\uc0). \u without digits does nothing.
+RtfResult placeUnicodeWord() {
+  if (!Reader.wordHasParam) return RTF_OK;
+  const Placement placed = placeUnicode(static_cast<uint16_t>(Reader.lastLongParam));
+  if (placed.length == UNPLACED) return Reader.unicodeSkip == 0 ? emitChar('?') : RTF_OK;
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+  Reader.fallbackLeft = Reader.unicodeSkip;
+  return RTF_OK;
+}
+
 }  // namespace
 
 int findKeyword(std::string_view word) { return word.empty() ? -1 : findInIndex(word); }
@@ -272,6 +328,10 @@ RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
           break;
         case DEST_FOOTER:
           Reader.destination = DEST_FOOTER;
+          break;
+        case DEST_FIELD_INSTRUCTION:
+          Reader.destination = DEST_FIELD_INSTRUCTION;
+          Reader.instruction = FieldInstruction{};
           break;
         default:
           Reader.destination = DEST_SKIP;
@@ -324,6 +384,68 @@ RtfResult applySpecial(uint16_t id) {
     case SPECIAL_MAC:
       Reader.charset = CHARSET_OF_SPECIAL[id - SPECIAL_ANSI];
       return RTF_OK;
+    case SPECIAL_CODE_PAGE:
+      if (Reader.wordHasParam) Reader.charset = charsetOfCodePage(Reader.lastLongParam);
+      return RTF_OK;
+    case SPECIAL_UNICODE:
+      return placeUnicodeWord();
+    case SPECIAL_UNICODE_SKIP: {
+      const int32_t items = Reader.wordHasParam ? Reader.lastLongParam : 0;
+      Reader.unicodeSkip = static_cast<uint8_t>(items < 0 ? 0 : items > 255 ? 255 : items);
+      return RTF_OK;
+    }
+    case SPECIAL_PLAIN:
+      Reader.charProps = CharProps{};
+      return RTF_OK;
+    case SPECIAL_CELL:
+      endTableCell();
+      return RTF_OK;
+    case SPECIAL_ROW:
+      endTableRow();
+      return RTF_OK;
+    case SPECIAL_FIELD:
+      Reader.fieldResultSkipped = 0;
+      return RTF_OK;
+    case SPECIAL_FIELD_RESULT:
+      if (Reader.fieldResultSkipped) Reader.destination = DEST_SKIP;
+      Reader.fieldResultSkipped = 0;
+      return RTF_OK;
   }
   return RTF_ERR_TABLE_ENTRY;
+}
+
+void noteFieldInstruction(uint8_t c) {
+  FieldInstruction& in = Reader.instruction;
+  if (in.stage == INSTRUCTION_DONE) return;
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (in.stage == INSTRUCTION_LEADING) {
+    if (c == ' ' || c == '\t' || c == '\n') return;
+    in.stage = INSTRUCTION_WORD;
+  }
+  if (!letter) {
+    in.stage = INSTRUCTION_DONE;
+    return;
+  }
+  if (in.length < INSTRUCTION_WORD_MAX) {
+    in.word[in.length++] = static_cast<char>(c & ~0x20);  // upper case
+  } else {
+    in.length = INSTRUCTION_WORD_MAX + 1;
+  }
+}
+
+RtfResult finishFieldInstruction() {
+  const FieldInstruction& in = Reader.instruction;
+  const std::string_view word(in.word, in.length <= INSTRUCTION_WORD_MAX ? in.length : 0);
+  uint8_t marker;
+  if (word == "PAGE") {
+    marker = MARK_PAGE_NUMBER;
+  } else if (word == "DATE") {
+    marker = MARK_DATE;
+  } else if (word == "TIME") {
+    marker = MARK_TIME;
+  } else {
+    return RTF_OK;  // the field's result stands for it
+  }
+  Reader.fieldResultSkipped = 1;
+  return emitChar(marker);
 }

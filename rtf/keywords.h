@@ -23,7 +23,7 @@ struct KeywordEntry {
   uint16_t code;
 };
 
-constexpr int KEYWORD_COUNT = 85;
+constexpr int KEYWORD_COUNT = 125;
 extern const std::array<KeywordEntry, KEYWORD_COUNT> KeywordTable;
 
 // Property blocks, as PropertyEntry::block names them.
@@ -63,9 +63,10 @@ enum PropertyId : uint16_t {
   PROP_FACING_PAGES = 18,
   PROP_LANDSCAPE = 19,
   PROP_JUSTIFICATION = 20,
+  PROP_HIDDEN = 21,
 };
 
-constexpr int PROPERTY_COUNT = 21;
+constexpr int PROPERTY_COUNT = 22;
 extern const std::array<PropertyEntry, PROPERTY_COUNT> PropertyTable;
 
 // Special ids of SPECIAL_ACTION rows.
@@ -77,6 +78,14 @@ enum SpecialId : uint16_t {
   SPECIAL_PC = 4,
   SPECIAL_PCA = 5,
   SPECIAL_MAC = 6,
+  SPECIAL_CODE_PAGE = 7,      // \ansicpgN
+  SPECIAL_UNICODE = 8,        // \uN
+  SPECIAL_UNICODE_SKIP = 9,   // \ucN
+  SPECIAL_PLAIN = 10,         // \plain
+  SPECIAL_CELL = 11,          // \cell, \nestcell
+  SPECIAL_ROW = 12,           // \row, \nestrow
+  SPECIAL_FIELD = 13,         // \field
+  SPECIAL_FIELD_RESULT = 14,  // \fldrslt
 };
 
 // The row of KeywordTable whose name is word, or -1. findKeyword goes through a hash index
@@ -92,5 +101,14 @@ int findKeywordLinear(std::string_view word);
 // Stores value in the field of the property id, unless the destination is skipped.
 [[nodiscard]] RtfResult applyProperty(uint16_t id, int16_t value);
 
-// \bin, \', \*, and the four character sets.
+// \bin, \', \*, the character sets, Unicode characters, \plain, table cells and rows, and the
+// parts of a field.
 [[nodiscard]] RtfResult applySpecial(uint16_t id);
+
+// A character of a field instruction (Reader.destination is DEST_FIELD_INSTRUCTION): taken for
+// the instruction's first word.
+void noteFieldInstruction(uint8_t c);
+
+// The group of a field instruction has closed: a PAGE, DATE or TIME instruction places the
+// page-number, date or time field where the field stands and leaves the field's result out.
+[[nodiscard]] RtfResult finishFieldInstruction();

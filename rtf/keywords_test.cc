@@ -59,7 +59,7 @@ TEST(KeywordLookup, IndexFindsWhatTheTableScanFinds) {
 }
 
 TEST_F(KeywordsTest, UnknownWordsAndOtherCasesDoNothing) {
-  EXPECT_EQ("<b>xy</b>z", bodyOf("\\rtf1\\deff0\\f0\\fs20\\b x\\plain\\pard\\sectd y\\b0 z"));
+  EXPECT_EQ("<b>xy</b>z", bodyOf("\\rtf1\\deff0\\f0\\fs20\\b x\\pard\\sectd y\\b0 z"));
   EXPECT_EQ("xy", bodyOf("\\B x\\PAR y"));
   EXPECT_EQ("x", bodyOf("\\unknown123 x"));
 }
@@ -189,7 +189,7 @@ TEST_F(KeywordsTest, StarIsClearedByTheNextWordOfAnyKind) {
 
 TEST_F(KeywordsTest, UnknownTableEntriesAreReported) {
   EXPECT_EQ(RTF_ERR_TABLE_ENTRY, applyProperty(PROPERTY_COUNT, 1));
-  EXPECT_EQ(RTF_ERR_TABLE_ENTRY, applySpecial(SPECIAL_MAC + 1));
+  EXPECT_EQ(RTF_ERR_TABLE_ENTRY, applySpecial(SPECIAL_FIELD_RESULT + 1));
   EXPECT_EQ(RTF_OK, applySpecial(SPECIAL_PC));
   EXPECT_EQ(CHARSET_PC, Reader.charset);
 }

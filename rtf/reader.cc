@@ -1,5 +1,6 @@
 #include "rtf/reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -8,24 +9,11 @@
 #include <string_view>
 
 #include "convert/report.h"
+#include "rtf/code_pages.h"
 #include "rtf/keywords.h"
 #include "rtf/sink.h"
 
 ReaderState Reader;
-
-// clang-format off
-//  0     1     2     3     4     5     6     7     8     9     A     B     C     D     E     F
-constexpr std::array<uint8_t, 128> AnsiToPcTable = {
-    0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB9, 0xBA, 0xBB, 0xBC, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5,  // 8
-    0xC8, 0x9E, 0x9F, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xD9, 0xDA, 0xDB, 0xDC, 0xDF, 0xFE, 0xF6,  // 9
-    0xFF, 0xAD, 0xBD, 0x9C, 0xCF, 0xBE, 0xDD, 0xF5, 0xF9, 0xB8, 0xA6, 0xAE, 0xAA, 0xF0, 0xA9, 0xEE,  // A
-    0xF8, 0xF1, 0xFD, 0xFC, 0xEF, 0xE6, 0xF4, 0xFA, 0xF7, 0xFB, 0xA7, 0xAF, 0xAC, 0xAB, 0xF3, 0xA8,  // B
-    0xB7, 0xB5, 0xB6, 0xC7, 0x8E, 0x8F, 0x92, 0x80, 0xD4, 0x90, 0xD2, 0xD3, 0xDE, 0xD6, 0xD7, 0xD8,  // C
-    0xD1, 0xA5, 0xE3, 0xE0, 0xE2, 0xE5, 0x99, 0xD5, 0x9D, 0xEB, 0xE9, 0xEA, 0x9A, 0xED, 0xE7, 0xE1,  // D
-    0x85, 0xA0, 0x83, 0xC6, 0x84, 0x86, 0x91, 0x87, 0x8A, 0x82, 0x88, 0x89, 0x8D, 0xA1, 0x8C, 0x8B,  // E
-    0xD0, 0xA4, 0x95, 0xA2, 0x93, 0xE4, 0x94, 0xF2, 0x9B, 0x97, 0xA3, 0x96, 0x81, 0xEC, 0xE8, 0x98,  // F
-};
-// clang-format on
 
 GroupSaveRecord::~GroupSaveRecord() {
   while (previous) previous = std::move(previous->previous);
@@ -77,27 +65,38 @@ struct HexEscape {
 HexEscape Hex;
 
 // Bytes that end a run of plain text: the reader's own syntax, the line ends it drops, the end
-// of input, and the bytes the body writer turns into something else.
-constexpr std::array<bool, 256> buildRunStops() {
+// of input, and the bytes the body writer turns into something else; and, where the character
+// set is translated, every byte from 0x80 up.
+constexpr std::array<bool, 256> buildRunStops(bool highHalf) {
   std::array<bool, 256> stops{};
   for (uint8_t c : {uint8_t{'{'}, uint8_t{'}'}, uint8_t{'\\'}, CR, LF, END_OF_FILE_BYTE,
                     uint8_t{0xFF}, uint8_t{MARK_PAGE_NUMBER}, uint8_t{MARK_TIME},
                     uint8_t{MARK_DATE}, uint8_t{MARK_PAGE_BREAK}}) {
     stops[c] = true;
   }
+  for (int c = 0x80; c < 0x100; ++c) stops[c] = stops[c] || highHalf;
   return stops;
 }
-constexpr std::array<bool, 256> RUN_STOPS = buildRunStops();
+constexpr std::array<bool, 256> RUN_STOPS = buildRunStops(false);
+constexpr std::array<bool, 256> RUN_STOPS_TRANSLATED = buildRunStops(true);
 
-// The first run stop in [p, end), or end. Sixteen bytes at a time: a block with no byte below
-// 0x1B, no 0xFF, brace or backslash holds no stop; the rest is decided by RUN_STOPS.
+// Under \pc and \pca bytes from 0x80 up are code page 850 already.
+inline bool keepsHighBytes() {
+  return Reader.charset == CHARSET_PC || Reader.charset == CHARSET_PCA;
+}
+
+// The first run stop in [p, end), or end, with the stops of translated text when translated.
+// Sixteen bytes at a time: a block with no byte below 0x1B, no 0xFF, brace or backslash (and
+// none from 0x80 up when translated) holds no stop; the rest is decided by the stop table.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
-const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
+const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end, bool translated) {
+  const std::array<bool, 256>& stopsAt = translated ? RUN_STOPS_TRANSLATED : RUN_STOPS;
+  const uint8_t highBit = translated ? 0x80 : 0x00;
   while (end - p >= 16) {
     Bytes16 v;
     std::memcpy(&v, p, sizeof v);
-    const auto maybe =
-        (v <= END_OF_FILE_BYTE) | (v == 0xFF) | (v == '{') | (v == '}') | (v == '\\');
+    const auto maybe = (v <= END_OF_FILE_BYTE) | (v == 0xFF) | (v == '{') | (v == '}') |
+                       (v == '\\') | ((v & highBit) != 0);
     uint64_t halves[2];
     std::memcpy(halves, &maybe, sizeof halves);
     if ((halves[0] | halves[1]) != 0) {
@@ -109,12 +108,12 @@ const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
             halves[0] != 0 ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
       }
       for (const uint8_t* q = p + skip; q != p + 16; ++q) {
-        if (RUN_STOPS[*q]) return q;
+        if (stopsAt[*q]) return q;
       }
     }
     p += 16;
   }
-  while (p != end && !RUN_STOPS[*p]) ++p;
+  while (p != end && !stopsAt[*p]) ++p;
   return p;
 }
 
@@ -179,18 +178,42 @@ int hexDigitValue(int c) {
   return -1;
 }
 
+// A byte of the file's character set: from 0x80 up, the character it stands for, placed.
+RtfResult emitTextByte(uint8_t c) {
+  if (c < 0x80) return emitChar(c);
+  const Placement& placed = placeHighByte(Reader.charset, c);
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+  return RTF_OK;
+}
+
 RtfResult takeHexDigit(int c) {
   const int digit = hexDigitValue(c);
   if (digit < 0) return RTF_ERR_BAD_HEX;
   Hex.hexValue = Hex.hexValue * 16 + static_cast<uint32_t>(digit);
   if (--Hex.hexDigitsLeft > 0) return RTF_OK;
-  uint8_t v = static_cast<uint8_t>(Hex.hexValue);
-  if (v >= 0x80 && (Reader.charset == CHARSET_ANSI || Reader.charset == CHARSET_MAC)) {
-    v = AnsiToPcTable[v - 0x80];
-  }
+  const auto v = static_cast<uint8_t>(Hex.hexValue);
   Hex = {0, 2};
   Reader.mode = MODE_TEXT;
-  return emitChar(v);
+  if (Reader.discardEscape) {
+    Reader.discardEscape = 0;
+    return RTF_OK;
+  }
+  return emitTextByte(v);
+}
+
+// One control word or symbol of a \uN fallback, skipped: a \' escape takes its two digits
+// with it, and \bin its data.
+RtfResult skipControl(std::string_view word) {
+  --Reader.fallbackLeft;
+  if (word == "'") {
+    Reader.mode = MODE_HEX;
+    Reader.discardEscape = 1;
+  } else if (word == "bin" && Reader.wordHasParam && Reader.lastLongParam > 0) {
+    Reader.binaryRemaining = Reader.lastLongParam;
+    Reader.mode = MODE_BINARY;
+    Reader.discardEscape = 1;
+  }
+  return RTF_OK;
 }
 
 // A control word or symbol being scanned: the letters kept so far, the sign and the value of its
@@ -277,7 +300,9 @@ RtfResult actOnControl(const ControlScan& scan) {
     Reader.lastLongParam = static_cast<int32_t>(value);
   }
   Reader.wordHasParam = scan.hasParam;
-  return lookupKeyword(std::string_view(scan.text, scan.length), param, scan.hasParam);
+  const std::string_view word(scan.text, scan.length);
+  if (Reader.fallbackLeft != 0) return skipControl(word);
+  return lookupKeyword(word, param, scan.hasParam);
 }
 
 }  // namespace
@@ -298,13 +323,19 @@ RtfResult parseRtfStream(std::FILE* in) {
   startInput(in);
   Hex = {0, 2};
   for (;;) {
-    // Plain text straight from the block, handed on as one run.
+    // Plain text straight from the block, handed on as one run (after the fallback bytes of a
+    // \uN that are still to be skipped).
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
-      const uint8_t* const first = Input.pos;
-      const uint8_t* const last = findRunStop(first, Input.end);
+      const uint8_t* first = Input.pos;
+      const uint8_t* const last = findRunStop(first, Input.end, !keepsHighBytes());
       if (last != first) {
+        if (Reader.fallbackLeft != 0) {
+          const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
+          Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
+          first += skipped;
+        }
         Input.pos = last;
-        emitRun(first, static_cast<size_t>(last - first));
+        if (last != first) emitRun(first, static_cast<size_t>(last - first));
         continue;
       }
     }
@@ -314,6 +345,10 @@ RtfResult parseRtfStream(std::FILE* in) {
 
     if (Reader.mode == MODE_BINARY) {
       if (--Reader.binaryRemaining <= 0) Reader.mode = MODE_TEXT;
+      if (Reader.discardEscape) {
+        if (Reader.mode == MODE_TEXT) Reader.discardEscape = 0;
+        continue;
+      }
       if (RtfResult r = emitChar(static_cast<uint8_t>(c)); r != RTF_OK) return r;
       continue;
     }
@@ -334,7 +369,12 @@ RtfResult parseRtfStream(std::FILE* in) {
         break;
       default:
         if (Reader.mode == MODE_TEXT) {
-          r = emitChar(static_cast<uint8_t>(c));
+          if (Reader.fallbackLeft != 0) {
+            --Reader.fallbackLeft;
+          } else {
+            r = keepsHighBytes() ? emitChar(static_cast<uint8_t>(c))
+                                 : emitTextByte(static_cast<uint8_t>(c));
+          }
         } else if (Reader.mode == MODE_HEX) {
           r = takeHexDigit(c);
         } else {
@@ -356,8 +396,10 @@ RtfResult openGroup() {
   record->documentProps = Reader.documentProps;
   record->destination = Reader.destination;
   record->mode = Reader.mode;
+  record->unicodeSkip = Reader.unicodeSkip;
   Reader.top.reset(record);
   Reader.mode = MODE_TEXT;
+  Reader.fallbackLeft = 0;
   ++Reader.groupDepth;
   return RTF_OK;
 }
@@ -365,14 +407,21 @@ RtfResult openGroup() {
 RtfResult closeGroup() {
   if (!Reader.top) return RTF_ERR_UNMATCHED_CLOSE;
   const GroupSaveRecord& saved = *Reader.top;
+  const Destination closing = Reader.destination;
   Reader.charProps = saved.charProps;
   Reader.paraProps = saved.paraProps;
   Reader.sectionProps = saved.sectionProps;
   Reader.documentProps = saved.documentProps;
   Reader.destination = saved.destination;
   Reader.mode = saved.mode;
+  Reader.unicodeSkip = saved.unicodeSkip;
   Reader.top = std::move(Reader.top->previous);
+  Reader.fallbackLeft = 0;
   --Reader.groupDepth;
+  // Leaving a field instruction (not a group inside one).
+  if (closing == DEST_FIELD_INSTRUCTION && Reader.destination != DEST_FIELD_INSTRUCTION) {
+    return finishFieldInstruction();
+  }
   return RTF_OK;
 }
 

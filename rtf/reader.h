@@ -24,10 +24,11 @@ void PrintTo(RtfResult result, std::ostream* os);
 
 // Where characters go.
 enum Destination : uint8_t {
-  DEST_BODY = 0,    // the Memo body
-  DEST_SKIP = 1,    // nowhere: font table, style sheet, pictures, unknown starred groups
-  DEST_HEADER = 2,  // the page header text
-  DEST_FOOTER = 3,  // the page footer text
+  DEST_BODY = 0,               // the Memo body
+  DEST_SKIP = 1,               // nowhere: font table, style sheet, pictures, unknown starred groups
+  DEST_HEADER = 2,             // the page header text
+  DEST_FOOTER = 3,             // the page footer text
+  DEST_FIELD_INSTRUCTION = 4,  // a field's instruction, read for its first word
 };
 
 // How the next plain byte is taken.
@@ -37,13 +38,15 @@ enum ReaderMode : uint8_t {
   MODE_HEX = 2,     // a digit of a \' escape
 };
 
-// The character set the file declares; decides whether hex escapes of 0x80 and above are
-// translated to the PC code page.
+// The character set the file declares; decides how bytes 0x80-0xFF of the text and of hex
+// escapes go into the document (rtf/code_pages.h).
 enum Charset : uint16_t {
-  CHARSET_ANSI = 0,
-  CHARSET_PC = 1,
-  CHARSET_PCA = 2,
-  CHARSET_MAC = 3,
+  CHARSET_ANSI = 0,   // Windows-1252: \ansi, \ansicpg1252, and a file that names none
+  CHARSET_PC = 1,     // bytes kept
+  CHARSET_PCA = 2,    // bytes kept (\ansicpg850 too)
+  CHARSET_MAC = 3,    // Mac Roman: \mac, \ansicpg10000
+  CHARSET_437 = 4,    // \ansicpg437
+  CHARSET_OTHER = 5,  // any other \ansicpgN: '?' for every byte above 0x7F
 };
 
 // The four property blocks, saved and restored with every group. Only bold and underline
@@ -52,6 +55,7 @@ struct CharProps {
   uint8_t bold;
   uint8_t underline;
   uint8_t italic;
+  uint8_t hidden;  // \v: the text is left out
 };
 struct ParaProps {
   int16_t leftIndent;
@@ -89,7 +93,21 @@ struct GroupSaveRecord {
   DocumentProps documentProps;
   Destination destination;
   ReaderMode mode;
+  uint8_t unicodeSkip;
   ~GroupSaveRecord();
+};
+
+// The first word of a field instruction as it is read: letters, upper-cased, up to a non-letter.
+enum InstructionStage : uint8_t {
+  INSTRUCTION_LEADING = 0,  // only spaces so far
+  INSTRUCTION_WORD = 1,     // in the word
+  INSTRUCTION_DONE = 2,     // the word has ended
+};
+constexpr int INSTRUCTION_WORD_MAX = 4;  // PAGE, DATE, TIME; a longer word is none of them
+struct FieldInstruction {
+  InstructionStage stage;
+  uint8_t length;  // INSTRUCTION_WORD_MAX + 1 for a longer word
+  char word[INSTRUCTION_WORD_MAX];
 };
 
 struct ReaderState {
@@ -99,7 +117,12 @@ struct ReaderState {
   DocumentProps documentProps;
   Destination destination;
   ReaderMode mode;
+  uint8_t unicodeSkip = 1;               // \ucN: fallback items after \uN, saved with groups
   Charset charset;                       // not saved with groups
+  uint8_t fallbackLeft;                  // fallback items of the latest \uN still to skip
+  uint8_t discardEscape;                 // the \' or \bin data in progress is a skipped item
+  uint8_t fieldResultSkipped;            // the next \fldrslt is left out: its field was placed
+  FieldInstruction instruction;          // the field instruction being read
   uint8_t skipIfUnknown;                 // set by \*, cleared by the next control word or symbol
   int32_t groupDepth;                    // wide enough for any nesting the heap allows
   std::unique_ptr<GroupSaveRecord> top;  // the innermost open group
@@ -112,9 +135,6 @@ extern ReaderState Reader;
 // A longer control word is consumed whole and kept to its first 29 letters. Parameters of any
 // number of digits are taken modulo 2^32 (and 2^16 for the 16-bit value) as they are read.
 constexpr int MAX_WORD_LETTERS = 29;
-
-// Byte stored for the hex escape 0x80 + i under \ansi and \mac: ISO 8859-1 onto code page 850.
-extern const std::array<uint8_t, 128> AnsiToPcTable;
 
 // Resets the reader state, releasing every saved group, and reads rtf to its end, handing the
 // text to the sink; reports the error (reportParseError) when the parse stops at one. Returns

@@ -140,11 +140,11 @@ TEST_F(ReaderTest, HexEscapes) {
       {"\\pc\\'e9", "<E9>"},
       {"\\pca\\'E9", "<E9>"},
       {"\\ansi\\'e9", "<82>"},
-      {"\\mac\\'e9", "<82>"},
-      {"\\'e9", "<82>"},     // no charset word: ANSI
-      {"\\pc\xE9", "<E9>"},  // a plain byte is never translated
-      {"\\ansi\xE9", "<E9>"},
-      {"\\ansi\\'a0", ""},  // translates to 0xFF, which never reaches the body
+      {"\\mac\\'e9", "<D4>"},  // E grave in Mac Roman
+      {"\\'e9", "<82>"},       // no charset word: ANSI
+      {"\\pc\xE9", "<E9>"},    // a plain byte is taken as an escape is
+      {"\\ansi\xE9", "<82>"},
+      {"\\ansi\\'a0", " "},  // the no-break space; 0xFF is never text
       {"\\'7b\\'5c\\'7d", "{\\}"},
       {"{\\fonttbl \\'41}B", "B"},  // in a skipped group \' starts no escape
       {"x\\'4", "x"},               // a half escape at the end is dropped
@@ -158,22 +158,6 @@ TEST_F(ReaderTest, HexEscapes) {
   EXPECT_EQ(RTF_ERR_BAD_HEX, bad.result);
   EXPECT_EQ("error 4 parsing rtf\n", bad.console);
   EXPECT_EQ(RTF_ERR_BAD_HEX, parseRtf("\\' 41").result);
-}
-
-TEST(AnsiToPcTable, MapsTheHighHalfOntoItselfOneToOne) {
-  std::set<uint8_t> images(AnsiToPcTable.begin(), AnsiToPcTable.end());
-  EXPECT_EQ(128u, images.size());
-  EXPECT_GE(*images.begin(), 0x80);
-  // Latin-1 letters at their code page 850 places, and the listed exceptions.
-  EXPECT_EQ(0x82, AnsiToPcTable[0xE9 - 0x80]);  // e acute
-  EXPECT_EQ(0x81, AnsiToPcTable[0xFC - 0x80]);  // u diaeresis
-  EXPECT_EQ(0xE1, AnsiToPcTable[0xDF - 0x80]);  // sharp s
-  EXPECT_EQ(0xFF, AnsiToPcTable[0xA0 - 0x80]);  // no-break space
-  EXPECT_EQ(0xD5, AnsiToPcTable[0xD7 - 0x80]);
-  EXPECT_EQ(0xE7, AnsiToPcTable[0xDE - 0x80]);
-  EXPECT_EQ(0x9B, AnsiToPcTable[0xF8 - 0x80]);
-  EXPECT_EQ(0xB0, AnsiToPcTable[0x00]);
-  EXPECT_EQ(0x98, AnsiToPcTable[0x7F]);
 }
 
 TEST_F(ReaderTest, BinaryDataIsTakenAsData) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "memo/memo_format.h"
+#include "rtf/keywords.h"
 
 PageCapture headerCapture;
 PageCapture footerCapture;
@@ -91,10 +92,33 @@ void putObject(const std::array<uint8_t, N>& object) {
 
 bool isMarker(uint8_t c) { return c >= MARK_PAGE_NUMBER && c <= MARK_PAGE_BREAK; }
 
-// Appends one item (a byte, or a whole field for the codes 1-3); the first item that does not
-// fit cuts the capture, so what it keeps is the text in order up to there.
+// Tables in the body: a \cell holds back a tab unless its cell's text ended with a paragraph
+// end; the held tabs go in front of the next character, or are dropped by a paragraph end or
+// a \row.
+struct TableState {
+  uint32_t heldTabs;
+  bool cellEndsParagraph;  // the body's text since the last \cell or \row ends with LF
+  bool bodyEndsParagraph;  // the body's last character is LF
+};
+TableState Table;
+
+void appendItem(PageCapture& capture, uint8_t c);
+
+// Appends one item (a byte, or a whole field for the codes 1-3), after a space for each
+// paragraph end held back before it; the first item that does not fit cuts the capture, so
+// what it keeps is the text in order up to there.
 void appendToCapture(PageCapture& capture, uint8_t c) {
   if (c == 0x00 || capture.cut) return;
+  if (c == LF) {
+    if (capture.heldBreaks != 0xFF) ++capture.heldBreaks;
+    return;
+  }
+  for (; capture.heldBreaks != 0; --capture.heldBreaks) appendItem(capture, ' ');
+  appendItem(capture, c);
+}
+
+void appendItem(PageCapture& capture, uint8_t c) {
+  if (capture.cut) return;
   const uint8_t* item = &c;
   size_t size = 1;
   if (c >= MARK_PAGE_NUMBER && c <= MARK_DATE) {
@@ -159,6 +183,7 @@ void resetCharacterSink(std::FILE* body) {
   Body.file = body;
   Body.used = 0;
   Body.failed = false;
+  Table = TableState{};
 }
 
 bool flushBody() {
@@ -168,6 +193,7 @@ bool flushBody() {
 }
 
 RtfResult emitChar(uint8_t c) {
+  if (Reader.charProps.hidden) return RTF_OK;
   switch (Reader.destination) {
     case DEST_BODY:
       writeBodyChar(c);
@@ -180,14 +206,18 @@ RtfResult emitChar(uint8_t c) {
     case DEST_FOOTER:
       appendToCapture(footerCapture, c);
       break;
+    case DEST_FIELD_INSTRUCTION:
+      noteFieldInstruction(c);
+      break;
   }
   return RTF_OK;
 }
 
 void emitRun(const uint8_t* text, size_t length) {
+  if (Reader.charProps.hidden) return;
   switch (Reader.destination) {
     case DEST_BODY:
-      // Only the first character can meet an attribute change.
+      // Only the first character can meet an attribute change or held tabs.
       writeBodyChar(text[0]);
       putBytes(text + 1, length - 1);
       return;
@@ -199,19 +229,48 @@ void emitRun(const uint8_t* text, size_t length) {
   }
 }
 
-void writeBodyChar(uint8_t c) {
-  if (isMarker(c)) putObject(BODY_FIELDS[c - MARK_PAGE_NUMBER]);
+namespace {
+
+void writeAttributeChanges() {
   const CharProps& props = Reader.charProps;
   if (props.bold != lastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
   if (props.underline != lastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
+  lastBold = props.bold;
+  lastUnderline = props.underline;
+}
+
+}  // namespace
+
+void writeBodyChar(uint8_t c) {
+  if (Table.heldTabs != 0) {
+    if (c != LF) {
+      writeAttributeChanges();
+      for (; Table.heldTabs != 0; --Table.heldTabs) putByte('\t');
+    }
+    Table.heldTabs = 0;
+  }
+  if (isMarker(c)) putObject(BODY_FIELDS[c - MARK_PAGE_NUMBER]);
+  writeAttributeChanges();
   if (c == LF) {
     putByte(CR);
     putByte(LF);
   } else if (c != GLED_MARKER && !isMarker(c)) {
     putByte(c);
   }
-  lastBold = props.bold;
-  lastUnderline = props.underline;
+  Table.cellEndsParagraph = Table.bodyEndsParagraph = c == LF;
+}
+
+void endTableCell() {
+  if (Reader.destination != DEST_BODY) return;
+  if (!Table.cellEndsParagraph) ++Table.heldTabs;
+  Table.cellEndsParagraph = false;
+}
+
+void endTableRow() {
+  if (Reader.destination != DEST_BODY) return;
+  Table.heldTabs = 0;
+  if (!Table.bodyEndsParagraph) writeBodyChar(LF);
+  Table.cellEndsParagraph = false;
 }
 
 ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {

@@ -18,12 +18,14 @@
 
 // Header and footer text as the reader captures it: 79 bytes at most, zero-terminated, a date
 // field with NUL_PLACEHOLDER for its 0x00. A field's 8 bytes go in whole or not at all; once an
-// item does not fit, the capture is cut there and takes nothing more.
+// item does not fit, the capture is cut there and takes nothing more. A paragraph end is held
+// back: followed by more text it is a space, at the end of the text it is dropped.
 constexpr int CAPTURE_SIZE = 80;
 struct PageCapture {
   uint8_t text[CAPTURE_SIZE];
   uint8_t length;
   uint8_t cut;
+  uint8_t heldBreaks;  // paragraph ends since the last item (counted up to 255)
 };
 extern PageCapture headerCapture;
 extern PageCapture footerCapture;
@@ -38,7 +40,7 @@ void resetCharacterSink(std::FILE* body);
 // Writes what the body holds back; false when any write of the body has failed.
 [[nodiscard]] bool flushBody();
 
-// Writes one character to the body: its field object for a marker code, the bold and underline
-// objects where the attributes changed, then the byte itself (not for 0xFF or a marker code;
-// LF as CR LF).
+// Writes one character to the body: the tabs that table cells hold back (dropped before a
+// paragraph end), its field object for a marker code, the bold and underline objects where the
+// attributes changed, then the byte itself (not for 0xFF or a marker code; LF as CR LF).
 void writeBodyChar(uint8_t c);

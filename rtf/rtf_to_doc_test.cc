@@ -125,7 +125,7 @@ TEST_F(RtfToDocTest, HeaderAndFooterWithFields) {
 
   const Converted time = convertRtf("{\\header \\chtime\\page\\tab\\par}");
   EXPECT_EQ("x", bodyAfter(convertRtf("{\\header a}{\\header b}x"), "ab"));
-  EXPECT_EQ("", bodyAfter(time, hex("FF 07 40 6E 01 06 06 FF 04 09 0A")));
+  EXPECT_EQ("", bodyAfter(time, hex("FF 07 40 6E 01 06 06 FF 04 09")));  // the \par dropped
 }
 
 TEST_F(RtfToDocTest, BodyObjectsStandInFrontOfTheirCharacter) {
@@ -142,7 +142,7 @@ TEST_F(RtfToDocTest, BodyObjectsStandInFrontOfTheirCharacter) {
       {"{\\b\\ul x}", "<b><u>x"},
       {"{\\b\\pc\\'ff}x", "<b></b>x"},  // 0xFF is not written, its objects are
       {"\\pc\\'ffx", "x"},
-      {"\\ansi\\'a0x", "x"},
+      {"\\pca\\'ffx", "x"},
       {"a\x01"
        "b\x02"
        "c\x03"
@@ -418,26 +418,57 @@ TEST(RtfToDocCorpus, WordProcessorFilesConvert) {
   EXPECT_GE(files, 10);
 }
 
+// What the word processors' files show in the body: letters of their code page, Unicode
+// characters, quotes and dashes, table rows, and '?' where the file's code page has letters
+// the document cannot hold. missing: bytes that must not be there (what the files used to
+// show instead).
 TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
   const std::string dir = std::string(KALVEN_SOURCE_DIR) + "/../shared/interop-rtf-samples/corpus/";
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no RTF corpus at " << dir;
   struct Case {
     const char* file;
-    std::string text;  // a piece of the body as it must come out
+    std::vector<std::string> texts;  // pieces of the readable body as they must come out
+    std::vector<std::string> missing;
   };
   const Case cases[] = {
-      {"pub-king.rtf", "I am happy to join with you today in what will go down in history"},
+      {"pub-king.rtf",
+       {"I am happy to join with you today in what will go down in history",
+        "justice emerges. <CRLF>"},  // \~ is a space
+       {}},
+      // Code page 932: every byte above 0x7F is a '?', the Western letters too.
       {"pub-europe.rtf",
-       "Les Mis\x82rables\r\nLes difficult\x82s \x85 d\x82"
-       "finir"},
-      {"pub-table-word.rtf", "Blah\r\nBlah\r\n"},
-      {"pub-brace_mismatch_2.rtf", "This file contains an extra brace in the middle."},
+       {"Les Mis?rables<CRLF>Les difficult?s ? d?finir", "M?nchen<CRLF>?sterreich"},
+       {"<B3>"}},
+      // Mac Roman: the curly quotes of the English line (the Japanese bytes are read as Mac
+      // Roman too: the font's own character set is not looked at).
+      {"pub-mac.rtf", {"This file has been created by \"Office for Mac\"."}, {"<E3>Office"}},
+      // \uN under \uc0: a bullet, dashes and quotes; CJK letters and the list's arrow as '?'.
+      {"pub-special-chars.rtf",
+       {"?????????????",
+        "?<09><FA><CRLF>?<09>-<CRLF>?<09>-<CRLF>?<09>'<CRLF>?<09>'<CRLF>"
+        "?<09>\"<CRLF>?<09>\"<CRLF>"},
+       {}},
+      // Tables: one paragraph per row, cells separated by tabs.
+      {"pub-table-word.rtf",
+       {"Text<CRLF>A<09>B<09>C<CRLF>D<09>E<09>F<CRLF>G<09>H<09>I<CRLF>Blah<CRLF>",
+        "J<09>K<09>L<CRLF>M<09>N<09>O<CRLF>P<09>Q<09>R<CRLF>foo"},
+       {"IBlah"}},
+      {"pub-table-gdoc.rtf", {"A<09>B<09>C<CRLF>D<09>E<09>F<CRLF>G<09>H<09>I<CRLF>Blah"}, {}},
+      {"pub-table-libre.rtf", {"A<09>B<09>C<CRLF>D<09>E<09>F<CRLF>G<09>H<09>I<CRLF>Blah"}, {}},
+      // \plain after the bold heading ends the bold; the cells of each quote's row.
+      {"pub-shakespeare.rtf",
+       {"<b>Shakespeare quotes<CRLF></b><CRLF>The Tempest<09>We are such stuff",
+        "rounded with a sleep.<CRLF>Hamlet<09>There is"},
+       {}},
+      {"pub-brace_mismatch_2.rtf", {"This file contains an extra brace in the middle."}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const Converted converted = convertRtf(readFile(dir + c.file));
-    EXPECT_NE(std::string::npos, converted.doc.find(c.text, PREAMBLE_SIZE));
     EXPECT_STREQ(nullptr, memoFault(converted.doc));
+    const std::string body = readableBody(converted.doc.substr(PREAMBLE_SIZE));
+    for (const std::string& text : c.texts) EXPECT_NE(std::string::npos, body.find(text)) << text;
+    for (const std::string& text : c.missing) EXPECT_EQ(std::string::npos, body.find(text)) << text;
   }
 }
 

@@ -21,3 +21,8 @@ enum MarkerCode : uint8_t {
 [[nodiscard]] RtfResult emitChar(uint8_t c);
 // emitChar for each byte of text, which holds no marker code, 0xFF, CR or LF.
 void emitRun(const uint8_t* text, size_t length);
+
+// The end of a table cell (\cell, \nestcell) and of a table row (\row, \nestrow) in the
+// body: the cells of a row are separated by tabs, and a row is a paragraph. Elsewhere nothing.
+void endTableCell();
+void endTableRow();
