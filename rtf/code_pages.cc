@@ -155,9 +155,9 @@ static_assert(entriesAreDistinct(), "a fallback for a character code page 850 ha
 
 constexpr Placement lookUp(uint16_t codePoint) {
   if (codePoint < 0x80) return byteAlone(static_cast<uint8_t>(codePoint));
-  const Entry* const e = std::lower_bound(
-      ENTRIES.begin(), ENTRIES.end(), codePoint,
-      [](const Entry& entry, uint16_t value) { return entry.codePoint < value; });
+  const Entry* const e =
+      std::lower_bound(ENTRIES.begin(), ENTRIES.end(), codePoint,
+                       [](const Entry& entry, uint16_t value) { return entry.codePoint < value; });
   return e != ENTRIES.end() && e->codePoint == codePoint ? e->placement : NOWHERE;
 }
 
@@ -186,9 +186,9 @@ constexpr PlacedHalf unknownHalf() {
 
 // By Charset.
 constexpr std::array<PlacedHalf, 6> HIGH_HALVES = {
-    placeHalf(CP1252),  // CHARSET_ANSI
-    keepHalf(),         // CHARSET_PC
-    keepHalf(),         // CHARSET_PCA
+    placeHalf(CP1252),     // CHARSET_ANSI
+    keepHalf(),            // CHARSET_PC
+    keepHalf(),            // CHARSET_PCA
     placeHalf(MAC_ROMAN),  // CHARSET_MAC
     placeHalf(CP437),      // CHARSET_437
     unknownHalf(),         // CHARSET_OTHER

@@ -407,7 +407,10 @@ RtfResult applySpecial(uint16_t id) {
       Reader.fieldResultSkipped = 0;
       return RTF_OK;
     case SPECIAL_FIELD_RESULT:
-      if (Reader.fieldResultSkipped) Reader.destination = DEST_SKIP;
+      // Only the result group of the field itself.
+      if (Reader.fieldResultSkipped && Reader.groupDepth == Reader.fieldDepth + 1) {
+        Reader.destination = DEST_SKIP;
+      }
       Reader.fieldResultSkipped = 0;
       return RTF_OK;
   }
@@ -447,5 +450,6 @@ RtfResult finishFieldInstruction() {
     return RTF_OK;  // the field's result stands for it
   }
   Reader.fieldResultSkipped = 1;
+  Reader.fieldDepth = Reader.groupDepth;
   return emitChar(marker);
 }

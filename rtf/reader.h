@@ -121,7 +121,8 @@ struct ReaderState {
   Charset charset;                       // not saved with groups
   uint8_t fallbackLeft;                  // fallback items of the latest \uN still to skip
   uint8_t discardEscape;                 // the \' or \bin data in progress is a skipped item
-  uint8_t fieldResultSkipped;            // the next \fldrslt is left out: its field was placed
+  uint8_t fieldResultSkipped;            // the field's \fldrslt is left out: its field was placed
+  int32_t fieldDepth;                    // the group depth of that field
   FieldInstruction instruction;          // the field instruction being read
   uint8_t skipIfUnknown;                 // set by \*, cleared by the next control word or symbol
   int32_t groupDepth;                    // wide enough for any nesting the heap allows

@@ -174,4 +174,22 @@ TEST_F(RoundTripTest, MemoToRtfAndBackGivesTheNormalisedDocument) {
   }
 }
 
+// A file as earlier versions wrote it (\pc, bare \chdate and \chtime, a page number followed
+// by the space of its expansion) reads back as it always did.
+TEST_F(RoundTripTest, FilesOfTheEarlierWriterReadAsBefore) {
+  const std::string rtf =
+      "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n\r\n"
+      "{\\header Club\tpage \\chpgn  }\r\n{\\footer Printed \\chdate \\chtime }"
+      "\\b Caf\\'82\\b0 \r\n\\par Date:\r\n\\tab \\chdate \r\n"
+      "\\par \\li300 A. x\\'9c\\'ff\\'e8\r\n\\par \\page \\{\\}\\\\}";
+  const Parsed parsed = parseRtf(rtf);
+  EXPECT_EQ(RTF_OK, parsed.result);
+  EXPECT_EQ("Club\tpage " + FIELDS[GLED_FIELD_PAGE_NUMBER] + " ", parsed.header);
+  std::string date = FIELDS[GLED_FIELD_DATE];
+  date[FIELD_OFFSET_SUBTYPE] = NUL_PLACEHOLDER;
+  EXPECT_EQ("Printed " + date + FIELDS[GLED_FIELD_TIME], parsed.footer);
+  EXPECT_EQ("<b>Caf<82></b><CRLF>Date:<09><date><CRLF>A. x<9C><E8><CRLF><page>{}\\",
+            readableBody(parsed.body));
+}
+
 }  // namespace

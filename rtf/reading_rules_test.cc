@@ -1,0 +1,217 @@
+// RTF as today's word processors write it, read into the Memo body: character sets, Unicode
+// characters with their fallbacks, symbol words, \plain and hidden text, tables, fields, and
+// page texts. Each case is an RTF fragment and the body as readableBody shows it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rtf/code_pages.h"
+#include "rtf/rtf_test_util.h"
+
+namespace {
+
+struct Case {
+  std::string rtf;
+  std::string body;
+};
+
+class ReadingRulesTest : public RtfTest {
+ protected:
+  void expectBodies(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(toHex(c.rtf));
+      EXPECT_EQ(c.body, bodyOf(c.rtf));
+    }
+  }
+};
+
+TEST_F(ReadingRulesTest, CharacterSets) {
+  expectBodies({
+      // Windows-1252, also when the file names no set: letters, quotes, dashes, the euro.
+      {"\\ansi\\'93good morning\\'94 it\\'92s", "\"good morning\" it's"},
+      {"\\'93x\\'94", "\"x\""},
+      {"\\ansi\\'80 \\'85 \\'95 \\'96\\'97 \\'99", "EUR ... <FA> -- (TM)"},
+      {"\\ansi\\'d7\\'f7\\'de\\'fe\\'83\\'f8\\'d8", "<9E><F6><E8><E7><9F><9B><9D>"},
+      {"\\ansi\\'8c\\'9c\\'8a\\'9a\\'8e\\'9e\\'9f\\'86\\'8b\\'9b\\'88\\'98",
+       "OEoeSsZzY+<3C>>^~"},
+      {"\\ansi 10\\'a0km", "10 km"},  // the no-break space is a space
+      {"\\ansi\\'81\\'8d\\'8f\\'90\\'9d\\'87\\'89", "???????"},  // no letter, or none in 850
+      // Plain 8-bit bytes are read in the same set; \bin data is not.
+      {"\\ansicpg1252 \x93x\x94\xE9", "\"x\"<82>"},
+      {"\\ansi\\bin3 \xE9\x93\xA0", "<E9><93><A0>"},
+      // Code page 850 and \pc keep their bytes; 437 is translated.
+      {"\\pca\\'e9\\'9b\xE8", "<E9><9B><E8>"},
+      {"\\ansicpg850\\'e9\xD5", "<E9><D5>"},
+      {"\\pc\\'9b\\'e1", "<9B><E1>"},
+      {"\\ansicpg437\\'9b\\'e1\\'82\\'e9", "<BD><E1><82>?"},  // cent, sharp s, e acute, Theta
+      // Mac Roman.
+      {"\\mac\\'8e\\'d2Mac\\'d3\\'a5\\'e9", "<82>\"Mac\"<FA><D4>"},
+      {"\\ansicpg10000 caf\x8e", "caf<82>"},
+      // Code pages whose letters the document cannot hold.
+      {"\\ansicpg1251\\'e9x\xE9", "?x?"},
+      {"\\ansi\\ansicpg932\\'82\\'a0\\'41", "??A"},
+      {"\\ansicpg1250 a\\'e9", "a?"},
+      // The last word wins.
+      {"\\pca\\ansicpg1252\\'e9", "<82>"},
+      {"\\ansicpg1252\\pca\\'e9", "<E9>"},
+  });
+}
+
+TEST_F(ReadingRulesTest, UnicodeCharactersAndTheirFallback) {
+  expectBodies({
+      {"caf\\u233?", "caf<82>"},
+      {"caf\\u233 e!", "caf<82>!"},  // the space ends the word; the e is the fallback
+      {"\\u8220\\'93x\\u8221\\'94", "\"x\""},
+      {"\\u8364?\\u8230?\\u8482?\\u8226?", "EUR...(TM)<FA>"},
+      {"\\u215?\\u247?\\u222?\\u254?\\u402?", "<9E><F6><E8><E7><9F>"},
+      {"\\u160?\\u8201?\\u8239?|\\u8203?\\u65279?|", "   ||"},
+      {"\\u-257?x", "x"},             // -257 is U+FEFF, a zero-width character
+      {"\\u-1?x", "?x"},              // U+FFFF has no place: its fallback stays
+      {"\\u65 B", "A"},               // below U+0080 the character itself
+      {"\\uc2\\u233 abc", "<82>c"},   // two items skipped
+      {"\\uc2\\u233\\'e9\\'e9x", "<82>x"},
+      {"\\uc2\\u233\\'e9\\b x", "<82>x"},  // a control word is one item: no bold
+      {"\\uc1\\u233\\bin2 ..x", "<82>x"},        // \bin with its data is one item
+      {"{\\uc2}\\u233 ab", "<82>b"},             // the group restores \uc
+      {"{\\uc2 \\u233}ab", "<82>ab"},            // a brace ends the skipping
+      {"\\uc2\\u233 a{b}c", "<82>bc"},
+      {"\\uc0\\u233 x", "<82>x"},
+      {"\\uc0\\u29305\\u27530 x", "??x"},        // no place and no fallback: '?'
+      {"\\uc1\\u29305 Zx", "Zx"},                // no place: the file's fallback is the text
+      {"\\ansicpg932\\uc2\\u29305\\'93\\'c1x", "??x"},
+      {"\\u x", "x"},                            // no number: no character
+      {"{\\fonttbl\\u233 ab}c", "c"},            // nothing in a skipped group
+  });
+}
+
+TEST(Placements, NoCharacterSetPlacesAByteTheBodyGivesAMeaning) {
+  // 0xFF begins an object, codes 0x01-0x04 are fields, CR and LF are paragraph ends.
+  for (Charset set : {CHARSET_ANSI, CHARSET_MAC, CHARSET_437, CHARSET_OTHER}) {
+    for (int b = 0x80; b < 0x100; ++b) {
+      const Placement& p = placeHighByte(set, static_cast<uint8_t>(b));
+      SCOPED_TRACE(std::to_string(set) + " " + std::to_string(b));
+      ASSERT_LE(p.length, 4);
+      for (uint8_t i = 0; i < p.length; ++i) {
+        EXPECT_NE(0xFF, p.bytes[i]);
+        EXPECT_GE(p.bytes[i], 0x20);
+      }
+    }
+  }
+  for (int b = 0x80; b < 0x100; ++b) {
+    EXPECT_EQ(b, placeHighByte(CHARSET_PC, static_cast<uint8_t>(b)).bytes[0]);
+    EXPECT_EQ(b, placeHighByte(CHARSET_PCA, static_cast<uint8_t>(b)).bytes[0]);
+  }
+  EXPECT_EQ(UNPLACED, placeUnicode(0x0080).length);
+  EXPECT_EQ(UNPLACED, placeUnicode(0x2021).length);  // the double dagger: 850 lacks it
+  EXPECT_EQ(0, placeUnicode(0x2060).length);
+  EXPECT_EQ(CHARSET_OTHER, charsetOfCodePage(65001));
+}
+
+TEST_F(ReadingRulesTest, SymbolWords) {
+  expectBodies({
+      {"don\\rquote t \\lquote x\\rquote", "don't 'x'"},
+      {"a\\emdash b\\endash c\\_d", "a-b-c-d"},
+      {"\\bullet x", "<FA>x"},
+      {"Non-breaking\\~space", "Non-breaking space"},
+      {"a\\enspace b\\emspace c\\qmspace d", "a b c d"},
+      {"a\\zwj\\zwnj\\zwbo\\zwnbo b", "ab"},
+  });
+}
+
+TEST_F(ReadingRulesTest, PlainUnderlineKindsAndHiddenText) {
+  expectBodies({
+      {"\\b Heading\\par\\pard\\plain body", "<b>Heading<CRLF></b>body"},
+      {"\\ul x\\plain y", "<u>x</u>y"},
+      {"\\v x\\plain y", "y"},
+      {"\\ul x\\ulnone y", "<u>x</u>y"},
+      {"a{\\v hidden}b", "ab"},
+      {"a\\v b\\v0 c", "ac"},
+      {"a{\\v \\par\\chpgn\\tab}b", "ab"},
+      {"{\\b\\v x}y", "y"},
+  });
+  for (const char* kind : {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
+                           "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
+                           "ululdbwave", "ulw", "ulwave"}) {
+    SCOPED_TRACE(kind);
+    const std::string word = std::string("\\") + kind;
+    EXPECT_EQ("<u>x</u>y", bodyOf(word + " x" + word + "0 y"));
+  }
+}
+
+TEST_F(ReadingRulesTest, LinesAndTables) {
+  expectBodies({
+      {"a\\line b", "a<CRLF>b"},
+      {"Item\\cell Qty\\cell\\row Pens\\cell 12\\cell\\row end",
+       "Item<09>Qty<CRLF>Pens<09>12<CRLF>end"},
+      {"A\\cell\\cell C\\cell\\row", "A<09><09>C<CRLF>"},  // an empty cell
+      {"A\\par A2\\cell B\\cell\\row", "A<CRLF>A2<09>B<CRLF>"},
+      {"A\\par\\cell B\\cell\\row", "A<CRLF>B<CRLF>"},     // the cell ended with its paragraph
+      {"A\\cell B\\par\\cell\\row x", "A<09>B<CRLF>x"},    // the row's paragraph has ended
+      {"A\\cell\\par B", "A<CRLF>B"},                      // a paragraph end drops held tabs
+      {"\\row x", "<CRLF>x"},
+      {"A\\nestcell B\\nestcell\\nestrow", "A<09>B<CRLF>"},
+      {"{\\b A}\\cell{\\ul B}\\cell\\row", "<b>A</b><u><09>B</u><CRLF>"},
+      {"A\\cell\\chpgn", "A<09><pgn>"},
+      {"{\\fonttbl A\\cell\\row}x", "x"},
+  });
+  const Parsed header = parseRtf("{\\header A\\cell B\\cell\\row}x");
+  EXPECT_EQ("AB", header.header);  // cells are a body matter
+  EXPECT_EQ("x", readableBody(header.body));
+}
+
+TEST_F(ReadingRulesTest, Fields) {
+  expectBodies({
+      {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}x", "<pgn>x"},
+      {"{\\field{\\*\\fldinst { page \\\\* MERGEFORMAT }}{\\fldrslt {\\b 3}}}x", "<pgn>x"},
+      {"{\\field{\\*\\fldinst DATE \\\\@ \"dd.MM.yy\"}{\\fldrslt 23.12.26}}", "<date>"},
+      {"{\\field{\\*\\fldinst Time}{\\fldrslt 08:00}}", "<time>"},
+      {"{\\field{\\*\\fldinst DATE}{\\fldrslt \\chdate }}", "<date>"},  // as the writer has it
+      {"{\\field{\\*\\fldinst {\\f0 DA}{\\b TE}}{\\fldrslt x}}", "<date>"},
+      {"{\\field{\\*\\fldinst \\b PA\\b0 GE\\\\* Arabic}{\\fldrslt 1}}", "<pgn>"},
+      {"{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 4}}", "4"},
+      {"{\\field{\\*\\fldinst PAGEREF x}{\\fldrslt 2}}", "2"},
+      {"{\\field{\\*\\fldinst =PAGE}{\\fldrslt 1}}", "1"},
+      {"{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}", "link"},
+      {"{\\field{\\*\\fldinst PAGE}}x{\\fldrslt y}", "<pgn>xy"},  // a result outside the field
+      {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\field{\\*\\fldinst X}{\\fldrslt 2}}",
+       "<pgn>2"},
+      {"{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt p.{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}}}",
+       "p.<pgn>"},
+  });
+  const Parsed page = parseRtf(
+      "{\\header\\pard\\plain Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
+      "{\\footer {\\field{\\*\\fldinst DATE}{\\fldrslt 1.1.}}}");
+  EXPECT_EQ("Page " + hex("FF 07 40 6E 02 04 06 FF"), page.header);
+  EXPECT_EQ(hex("FF 07 40 6E 05 07 06 FF"), page.footer);  // the date's 0x00 as placeholder
+}
+
+TEST_F(ReadingRulesTest, ParagraphEndsInPageTexts) {
+  struct PageCase {
+    std::string rtf;
+    std::string header;
+  };
+  const PageCase cases[] = {
+      {"{\\header A\\par}", "A"},
+      {"{\\header A\\par B\\par}", "A B"},
+      {"{\\header A\\line B}", "A B"},
+      {"{\\header A\\par\\par B\\par\\par}", "A  B"},
+      {"{\\header A\\par}{\\header B}", "A B"},
+      {"{\\header \\par A}", " A"},
+      {"{\\header \\ansi caf\\'e9\\u8212?}", "caf\x82-"},
+      {"{\\header a{\\v b}c}", "ac"},
+  };
+  for (const PageCase& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    const Parsed parsed = parseRtf(c.rtf);
+    EXPECT_EQ(c.header, parsed.header);
+    std::string footerRtf = c.rtf;
+    for (size_t at; (at = footerRtf.find("\\header")) != std::string::npos;) {
+      footerRtf.replace(at, 7, "\\footer");
+    }
+    const Parsed footer = parseRtf(footerRtf);
+    EXPECT_EQ(c.header, footer.footer);
+  }
+}
+
+}  // namespace
