@@ -226,7 +226,7 @@ static_assert(fieldsLieInTheirBlocks());
 // The hash index: open addressing over 256 slots, each the row number + 1 or 0 for empty. The
 // hash mixes the length with the first, middle and last byte, which tells the rows apart well
 // enough that most lookups, known word or not, end at the first or second slot.
-constexpr int INDEX_SLOTS = 256;
+constexpr int INDEX_SLOTS = 512;
 static_assert(INDEX_SLOTS > 2 * KEYWORD_COUNT);
 
 constexpr uint32_t hashWord(std::string_view word) {
@@ -234,7 +234,7 @@ constexpr uint32_t hashWord(std::string_view word) {
   const uint32_t key = static_cast<uint8_t>(word[0]) |
                        static_cast<uint32_t>(static_cast<uint8_t>(word[n - 1])) << 8 |
                        static_cast<uint32_t>(static_cast<uint8_t>(word[n / 2])) << 16 | n << 24;
-  return (key * 2654435761u) >> 24;
+  return (key * 2654435761u) >> 23;
 }
 
 constexpr std::array<uint8_t, INDEX_SLOTS> buildIndex() {

@@ -89,14 +89,23 @@ inline bool keepsHighBytes() {
 // Sixteen bytes at a time: a block with no byte below 0x1B, no 0xFF, brace or backslash (and
 // none from 0x80 up when translated) holds no stop; the rest is decided by the stop table.
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
-const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end, bool translated) {
-  const std::array<bool, 256>& stopsAt = translated ? RUN_STOPS_TRANSLATED : RUN_STOPS;
-  const uint8_t highBit = translated ? 0x80 : 0x00;
+using SignedBytes16 = int8_t __attribute__((vector_size(16)));
+template <bool translated>
+const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
+  constexpr const std::array<bool, 256>& stopsAt = translated ? RUN_STOPS_TRANSLATED : RUN_STOPS;
   while (end - p >= 16) {
     Bytes16 v;
     std::memcpy(&v, p, sizeof v);
-    const auto maybe = (v <= END_OF_FILE_BYTE) | (v == 0xFF) | (v == '{') | (v == '}') |
-                       (v == '\\') | ((v & highBit) != 0);
+    // Translated, the bytes below 0x1B and those from 0x80 up (0xFF among them) are the bytes
+    // below 0x1B as signed bytes.
+    const auto outside = [&] {
+      if constexpr (translated) {
+        return reinterpret_cast<const SignedBytes16&>(v) <= static_cast<int8_t>(END_OF_FILE_BYTE);
+      } else {
+        return (v <= END_OF_FILE_BYTE) | (v == 0xFF);
+      }
+    }();
+    const auto maybe = outside | (v == '{') | (v == '}') | (v == '\\');
     uint64_t halves[2];
     std::memcpy(halves, &maybe, sizeof halves);
     if ((halves[0] | halves[1]) != 0) {
@@ -301,7 +310,8 @@ RtfResult actOnControl(const ControlScan& scan) {
   }
   Reader.wordHasParam = scan.hasParam;
   const std::string_view word(scan.text, scan.length);
-  if (Reader.fallbackLeft != 0) return skipControl(word);
+  if (Reader.fallbackLeft != 0) [[unlikely]]
+    return skipControl(word);
   return lookupKeyword(word, param, scan.hasParam);
 }
 
@@ -327,9 +337,10 @@ RtfResult parseRtfStream(std::FILE* in) {
     // \uN that are still to be skipped).
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
       const uint8_t* first = Input.pos;
-      const uint8_t* const last = findRunStop(first, Input.end, !keepsHighBytes());
+      const uint8_t* const last = keepsHighBytes() ? findRunStop<false>(first, Input.end)
+                                                   : findRunStop<true>(first, Input.end);
       if (last != first) {
-        if (Reader.fallbackLeft != 0) {
+        if (Reader.fallbackLeft != 0) [[unlikely]] {
           const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
           Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
           first += skipped;

@@ -33,9 +33,8 @@ TEST_F(ReadingRulesTest, CharacterSets) {
       {"\\'93x\\'94", "\"x\""},
       {"\\ansi\\'80 \\'85 \\'95 \\'96\\'97 \\'99", "EUR ... <FA> -- (TM)"},
       {"\\ansi\\'d7\\'f7\\'de\\'fe\\'83\\'f8\\'d8", "<9E><F6><E8><E7><9F><9B><9D>"},
-      {"\\ansi\\'8c\\'9c\\'8a\\'9a\\'8e\\'9e\\'9f\\'86\\'8b\\'9b\\'88\\'98",
-       "OEoeSsZzY+<3C>>^~"},
-      {"\\ansi 10\\'a0km", "10 km"},  // the no-break space is a space
+      {"\\ansi\\'8c\\'9c\\'8a\\'9a\\'8e\\'9e\\'9f\\'86\\'8b\\'9b\\'88\\'98", "OEoeSsZzY+<3C>>^~"},
+      {"\\ansi 10\\'a0km", "10 km"},                             // the no-break space is a space
       {"\\ansi\\'81\\'8d\\'8f\\'90\\'9d\\'87\\'89", "???????"},  // no letter, or none in 850
       // Plain 8-bit bytes are read in the same set; \bin data is not.
       {"\\ansicpg1252 \x93x\x94\xE9", "\"x\"<82>"},
@@ -66,22 +65,22 @@ TEST_F(ReadingRulesTest, UnicodeCharactersAndTheirFallback) {
       {"\\u8364?\\u8230?\\u8482?\\u8226?", "EUR...(TM)<FA>"},
       {"\\u215?\\u247?\\u222?\\u254?\\u402?", "<9E><F6><E8><E7><9F>"},
       {"\\u160?\\u8201?\\u8239?|\\u8203?\\u65279?|", "   ||"},
-      {"\\u-257?x", "x"},             // -257 is U+FEFF, a zero-width character
-      {"\\u-1?x", "?x"},              // U+FFFF has no place: its fallback stays
-      {"\\u65 B", "A"},               // below U+0080 the character itself
-      {"\\uc2\\u233 abc", "<82>c"},   // two items skipped
+      {"\\u-257?x", "x"},            // -257 is U+FEFF, a zero-width character
+      {"\\u-1?x", "?x"},             // U+FFFF has no place: its fallback stays
+      {"\\u65 B", "A"},              // below U+0080 the character itself
+      {"\\uc2\\u233 abc", "<82>c"},  // two items skipped
       {"\\uc2\\u233\\'e9\\'e9x", "<82>x"},
       {"\\uc2\\u233\\'e9\\b x", "<82>x"},  // a control word is one item: no bold
-      {"\\uc1\\u233\\bin2 ..x", "<82>x"},        // \bin with its data is one item
-      {"{\\uc2}\\u233 ab", "<82>b"},             // the group restores \uc
-      {"{\\uc2 \\u233}ab", "<82>ab"},            // a brace ends the skipping
+      {"\\uc1\\u233\\bin2 ..x", "<82>x"},  // \bin with its data is one item
+      {"{\\uc2}\\u233 ab", "<82>b"},       // the group restores \uc
+      {"{\\uc2 \\u233}ab", "<82>ab"},      // a brace ends the skipping
       {"\\uc2\\u233 a{b}c", "<82>bc"},
       {"\\uc0\\u233 x", "<82>x"},
-      {"\\uc0\\u29305\\u27530 x", "??x"},        // no place and no fallback: '?'
-      {"\\uc1\\u29305 Zx", "Zx"},                // no place: the file's fallback is the text
+      {"\\uc0\\u29305\\u27530 x", "??x"},  // no place and no fallback: '?'
+      {"\\uc1\\u29305 Zx", "Zx"},          // no place: the file's fallback is the text
       {"\\ansicpg932\\uc2\\u29305\\'93\\'c1x", "??x"},
-      {"\\u x", "x"},                            // no number: no character
-      {"{\\fonttbl\\u233 ab}c", "c"},            // nothing in a skipped group
+      {"\\u x", "x"},                  // no number: no character
+      {"{\\fonttbl\\u233 ab}c", "c"},  // nothing in a skipped group
   });
 }
 
@@ -130,9 +129,9 @@ TEST_F(ReadingRulesTest, PlainUnderlineKindsAndHiddenText) {
       {"a{\\v \\par\\chpgn\\tab}b", "ab"},
       {"{\\b\\v x}y", "y"},
   });
-  for (const char* kind : {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
-                           "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
-                           "ululdbwave", "ulw", "ulwave"}) {
+  for (const char* kind :
+       {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
+        "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"}) {
     SCOPED_TRACE(kind);
     const std::string word = std::string("\\") + kind;
     EXPECT_EQ("<u>x</u>y", bodyOf(word + " x" + word + "0 y"));
@@ -146,9 +145,9 @@ TEST_F(ReadingRulesTest, LinesAndTables) {
        "Item<09>Qty<CRLF>Pens<09>12<CRLF>end"},
       {"A\\cell\\cell C\\cell\\row", "A<09><09>C<CRLF>"},  // an empty cell
       {"A\\par A2\\cell B\\cell\\row", "A<CRLF>A2<09>B<CRLF>"},
-      {"A\\par\\cell B\\cell\\row", "A<CRLF>B<CRLF>"},     // the cell ended with its paragraph
-      {"A\\cell B\\par\\cell\\row x", "A<09>B<CRLF>x"},    // the row's paragraph has ended
-      {"A\\cell\\par B", "A<CRLF>B"},                      // a paragraph end drops held tabs
+      {"A\\par\\cell B\\cell\\row", "A<CRLF>B<CRLF>"},   // the cell ended with its paragraph
+      {"A\\cell B\\par\\cell\\row x", "A<09>B<CRLF>x"},  // the row's paragraph has ended
+      {"A\\cell\\par B", "A<CRLF>B"},                    // a paragraph end drops held tabs
       {"\\row x", "<CRLF>x"},
       {"A\\nestcell B\\nestcell\\nestrow", "A<09>B<CRLF>"},
       {"{\\b A}\\cell{\\ul B}\\cell\\row", "<b>A</b><u><09>B</u><CRLF>"},
@@ -174,8 +173,7 @@ TEST_F(ReadingRulesTest, Fields) {
       {"{\\field{\\*\\fldinst =PAGE}{\\fldrslt 1}}", "1"},
       {"{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}", "link"},
       {"{\\field{\\*\\fldinst PAGE}}x{\\fldrslt y}", "<pgn>xy"},  // a result outside the field
-      {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\field{\\*\\fldinst X}{\\fldrslt 2}}",
-       "<pgn>2"},
+      {"{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\field{\\*\\fldinst X}{\\fldrslt 2}}", "<pgn>2"},
       {"{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt p.{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}}}",
        "p.<pgn>"},
   });

@@ -97,9 +97,10 @@ bool isMarker(uint8_t c) { return c >= MARK_PAGE_NUMBER && c <= MARK_PAGE_BREAK;
 // a \row.
 struct TableState {
   uint32_t heldTabs;
-  bool cellEndsParagraph;  // the body's text since the last \cell or \row ends with LF
-  bool bodyEndsParagraph;  // the body's last character is LF
+  uint8_t endsParagraph;  // which of the two texts below end with LF
 };
+constexpr uint8_t BODY_ENDS_PARAGRAPH = 1;  // the body's last character is LF
+constexpr uint8_t CELL_ENDS_PARAGRAPH = 2;  // and it came since the last \cell or \row
 TableState Table;
 
 void appendItem(PageCapture& capture, uint8_t c);
@@ -231,7 +232,7 @@ void emitRun(const uint8_t* text, size_t length) {
 
 namespace {
 
-void writeAttributeChanges() {
+[[gnu::always_inline]] inline void writeAttributeChanges() {
   const CharProps& props = Reader.charProps;
   if (props.bold != lastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
   if (props.underline != lastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
@@ -239,16 +240,20 @@ void writeAttributeChanges() {
   lastUnderline = props.underline;
 }
 
+// Held tabs in front of c: written with c's attributes, or dropped by a paragraph end.
+[[gnu::noinline]] void writeHeldTabs(uint8_t c) {
+  if (c != LF) {
+    writeAttributeChanges();
+    for (; Table.heldTabs != 0; --Table.heldTabs) putByte('\t');
+  }
+  Table.heldTabs = 0;
+}
+
 }  // namespace
 
 void writeBodyChar(uint8_t c) {
-  if (Table.heldTabs != 0) {
-    if (c != LF) {
-      writeAttributeChanges();
-      for (; Table.heldTabs != 0; --Table.heldTabs) putByte('\t');
-    }
-    Table.heldTabs = 0;
-  }
+  if (Table.heldTabs != 0) [[unlikely]]
+    writeHeldTabs(c);
   if (isMarker(c)) putObject(BODY_FIELDS[c - MARK_PAGE_NUMBER]);
   writeAttributeChanges();
   if (c == LF) {
@@ -257,20 +262,20 @@ void writeBodyChar(uint8_t c) {
   } else if (c != GLED_MARKER && !isMarker(c)) {
     putByte(c);
   }
-  Table.cellEndsParagraph = Table.bodyEndsParagraph = c == LF;
+  Table.endsParagraph = c == LF ? BODY_ENDS_PARAGRAPH | CELL_ENDS_PARAGRAPH : 0;
 }
 
 void endTableCell() {
   if (Reader.destination != DEST_BODY) return;
-  if (!Table.cellEndsParagraph) ++Table.heldTabs;
-  Table.cellEndsParagraph = false;
+  if (!(Table.endsParagraph & CELL_ENDS_PARAGRAPH)) ++Table.heldTabs;
+  Table.endsParagraph &= ~CELL_ENDS_PARAGRAPH;
 }
 
 void endTableRow() {
   if (Reader.destination != DEST_BODY) return;
   Table.heldTabs = 0;
-  if (!Table.bodyEndsParagraph) writeBodyChar(LF);
-  Table.cellEndsParagraph = false;
+  if (!(Table.endsParagraph & BODY_ENDS_PARAGRAPH)) writeBodyChar(LF);
+  Table.endsParagraph &= ~CELL_ENDS_PARAGRAPH;
 }
 
 ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
