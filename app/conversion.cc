@@ -2,18 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <memory>
-
 #include "app/entry.h"
 #include "app/report.h"
 #include "memo/doc_to_rtf.h"
 #include "rtf/rtf_to_doc.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // True when output names an existing file that is the same file (device and inode) as input.
 bool namesSameFile(const char* input, const char* output) {
@@ -39,7 +33,7 @@ std::FILE* openForReading(const char* name) {
 }  // namespace
 
 int convertFile(const std::string& input, const std::string& output, StreamConverter convert) {
-  std::unique_ptr<std::FILE, FileCloser> in(openForReading(input.c_str()));
+  FilePtr in(openForReading(input.c_str()));
   if (!in) {
     reportCannotOpenInput();
     return EXIT_CANNOT_OPEN;

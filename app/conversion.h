@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "convert/report.h"
-
-// A converter from one open stream to another (convertDocStream, convertRtfStream).
-using StreamConverter = ConversionOutcome (*)(std::FILE* in, std::FILE* out);
+#include "convert/stream.h"
 
 // Converts the file input into the file output with convert. Returns the exit status of the
 // conversion (EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED; EXIT_CANNOT_OPEN in the

@@ -93,7 +93,7 @@ int appMain(int argc, char** argv) {
 }
 
 void exitWithBatchUsage() {
-  std::fputs("\n KALVEN [/d]|[/r] [infile] [outfile] \n\n\n", stdout);
+  std::fwrite(BATCH_SHORT_USAGE.data(), 1, BATCH_SHORT_USAGE.size(), stdout);
   std::fflush(stdout);
   std::exit(EXIT_CANNOT_OPEN);
 }

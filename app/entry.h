@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "convert/report.h"
 
@@ -17,5 +18,8 @@ extern std::string RtfFileName;
 // interactive mode and the exits below never return.
 int appMain(int argc, char** argv);
 
+// The short usage line, written when a file of a batch conversion cannot be opened.
+inline constexpr std::string_view BATCH_SHORT_USAGE =
+    "\n KALVEN [/d]|[/r] [infile] [outfile] \n\n\n";
 // Writes the short usage line and ends the program with EXIT_CANNOT_OPEN.
 [[noreturn]] void exitWithBatchUsage();

@@ -3,7 +3,16 @@
 // on the palmtop screen otherwise. It implements the converters' reports (convert/report.h)
 // and adds the ones the shell makes around a conversion.
 #pragma once
+#include <string_view>
+
 #include "convert/report.h"
+
+// What a batch conversion writes to the console when it starts, when it ends, and instead of
+// the end when the output could not be written completely.
+inline constexpr std::string_view BATCH_RUNNING = "\nRUNNING...\n\n";
+inline constexpr std::string_view BATCH_DONE = "\nDONE...\n\n";
+inline constexpr std::string_view BATCH_WRITE_FAILED =
+    "\nERROR : the output file could not be written completely !\n\n";
 
 // A file of the conversion cannot be opened. Batch mode: the short usage and exit status 2
 // (does not return). Interactive: "Unable to open INFILE" or "Unable to open OUTFILE".

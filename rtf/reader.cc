@@ -50,7 +50,6 @@ void PrintTo(RtfResult result, std::ostream* os) {
 
 namespace {
 
-constexpr size_t INPUT_BLOCK = 64 * 1024;
 constexpr int END_OF_INPUT = -1;
 constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
@@ -65,7 +64,7 @@ struct RtfInput {
   bool ended;
   bool hasPushedBack;
   uint8_t pushedBack;
-  uint8_t block[INPUT_BLOCK];
+  uint8_t block[RTF_INPUT_BLOCK_SIZE];
 };
 RtfInput Input;
 
@@ -133,7 +132,7 @@ void endInput() {
 
 bool refill() {
   if (Input.ended) return false;
-  const size_t n = std::fread(Input.block, 1, INPUT_BLOCK, Input.stream);
+  const size_t n = std::fread(Input.block, 1, RTF_INPUT_BLOCK_SIZE, Input.stream);
   if (n == 0) {
     Input.ended = true;
     return false;

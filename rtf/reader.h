@@ -3,6 +3,7 @@
 // words go to lookupKeyword (rtf/keywords.h), text bytes to emitChar (rtf/sink.h).
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>
@@ -121,8 +122,11 @@ extern const std::array<uint8_t, 128> AnsiToPcTable;
 // the result of the parse (what was emitted before an error stays emitted).
 [[nodiscard]] RtfResult parseRtfFile(std::FILE* rtf);
 
+// The RTF is read in blocks of this size.
+inline constexpr size_t RTF_INPUT_BLOCK_SIZE = 64 * 1024;
+
 // Parses the whole stream with the current state: RTF_OK when it ended with every group closed,
-// else the first error. The stream is read in large blocks; nothing after the error is used.
+// else the first error. The stream is read in blocks; nothing after the error is used.
 [[nodiscard]] RtfResult parseRtfStream(std::FILE* in);
 
 [[nodiscard]] RtfResult openGroup();

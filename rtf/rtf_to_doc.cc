@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
+#include "convert/stream.h"
 #include "memo/memo_format.h"
 
 PageCapture headerCapture;
@@ -49,13 +49,12 @@ constexpr AttributeObject UNDERLINE_OFF = attributeObject(GLED_UNDERLINE_OFF);
 constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
 
-// The body on its way to the staging file, written in large blocks.
-constexpr size_t BODY_BLOCK = 64 * 1024;
+// The body on its way to the staging file, written in blocks.
 struct BodyFile {
   std::FILE* file;
   size_t used;
   bool failed;
-  uint8_t block[BODY_BLOCK];
+  uint8_t block[BODY_BLOCK_SIZE];
 };
 BodyFile Body;
 
@@ -68,14 +67,14 @@ void flushBlock() {
 }
 
 inline void putByte(uint8_t c) {
-  if (Body.used == BODY_BLOCK) flushBlock();
+  if (Body.used == BODY_BLOCK_SIZE) flushBlock();
   Body.block[Body.used++] = c;
 }
 
 void putBytes(const uint8_t* bytes, size_t n) {
   while (n > 0) {
-    if (Body.used == BODY_BLOCK) flushBlock();
-    const size_t room = BODY_BLOCK - Body.used;
+    if (Body.used == BODY_BLOCK_SIZE) flushBlock();
+    const size_t room = BODY_BLOCK_SIZE - Body.used;
     const size_t take = n < room ? n : room;
     std::memcpy(Body.block + Body.used, bytes, take);
     Body.used += take;
@@ -110,11 +109,6 @@ void appendToCapture(PageCapture& capture, uint8_t c) {
   capture.text[capture.length] = 0x00;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // An anonymous file in TMPDIR (or /tmp) that vanishes when it is closed: no name another
 // program or a second conversion could meet, and nothing left behind on any path.
 std::FILE* openStagingFile() {
@@ -138,7 +132,7 @@ std::FILE* openStagingFile() {
 bool copyStagedBody(std::FILE* staging, std::FILE* out) {
   if (std::fseek(staging, 0, SEEK_SET) != 0) return false;
   size_t n;
-  while ((n = std::fread(Body.block, 1, BODY_BLOCK, staging)) > 0) {
+  while ((n = std::fread(Body.block, 1, BODY_BLOCK_SIZE, staging)) > 0) {
     if (std::fwrite(Body.block, 1, n, out) != n) return true;
   }
   return !std::ferror(staging);

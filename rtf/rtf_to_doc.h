@@ -1,6 +1,7 @@
 // The RTF to Memo document converter, with the reader's character sink (rtf/sink.h) and the
 // body writer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -15,6 +16,9 @@
 // error, a cut page text. Write failure: the staging file, or out (flushed; its close is the
 // caller's). Nothing is written to out when no staging file can be had.
 [[nodiscard]] ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out);
+
+// The body is staged, and copied behind the preamble, in blocks of this size.
+inline constexpr size_t BODY_BLOCK_SIZE = 64 * 1024;
 
 // Header and footer text as the reader captures it: 79 bytes at most, zero-terminated, a date
 // field with NUL_PLACEHOLDER for its 0x00. A field's 8 bytes go in whole or not at all; once an

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/screen.h"
 #include "ui/bars.h"
-#include "ui/ui_test_util.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct DialogRun {
 };
 
 DialogRun runScript(const std::string& script) {
-  resetToolkit();
+  resetProgramState();
   openDialog();
   queueKeys(script);
   DialogRun run;
