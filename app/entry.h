@@ -8,8 +8,7 @@
 #include "convert/report.h"
 
 extern uint16_t BatchMode;      // the command line selected batch mode
-extern uint16_t BatchDocToRtf;  // batch direction Memo document to RTF
-extern uint16_t BatchRtfToDoc;  // batch direction RTF to Memo document
+extern uint16_t BatchDocToRtf;  // the batch direction is Memo document to RTF (else RTF to Memo)
 // The names of the next conversion, held whole whatever their length.
 extern std::string DocFileName;
 extern std::string RtfFileName;

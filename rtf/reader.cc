@@ -15,7 +15,7 @@ ReaderState Reader;
 
 // clang-format off
 //  0     1     2     3     4     5     6     7     8     9     A     B     C     D     E     F
-constexpr std::array<uint8_t, 128> AnsiToPcTable = {
+constexpr std::array<uint8_t, 128> ANSI_TO_PC_TABLE = {
     0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB9, 0xBA, 0xBB, 0xBC, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5,  // 8
     0xC8, 0x9E, 0x9F, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xD9, 0xDA, 0xDB, 0xDC, 0xDF, 0xFE, 0xF6,  // 9
     0xFF, 0xAD, 0xBD, 0x9C, 0xCF, 0xBE, 0xDD, 0xF5, 0xF9, 0xB8, 0xA6, 0xAE, 0xAA, 0xF0, 0xA9, 0xEE,  // A
@@ -33,8 +33,14 @@ GroupSaveRecord::~GroupSaveRecord() {
 
 const char* rtfResultName(RtfResult result) {
   constexpr const char* NAMES[] = {
-      "RTF_OK",          "RTF_ERR_UNMATCHED_CLOSE", "RTF_ERR_NO_MEMORY",   "RTF_ERR_UNCLOSED_GROUP",
-      "RTF_ERR_BAD_HEX", "RTF_ERR_TABLE_ENTRY",     "RTF_ERR_READER_MODE", "RTF_ERR_EOF_IN_CONTROL",
+      "RTF_OK",
+      "RTF_ERR_UNMATCHED_CLOSE",
+      "RTF_ERR_NO_MEMORY",
+      "RTF_ERR_UNCLOSED_GROUP",
+      "RTF_ERR_BAD_HEX",
+      nullptr,
+      "RTF_ERR_READER_MODE",
+      "RTF_ERR_EOF_IN_CONTROL",
   };
   if (result < std::size(NAMES)) return NAMES[result];
   return nullptr;
@@ -185,7 +191,7 @@ RtfResult takeHexDigit(int c) {
   if (--Hex.hexDigitsLeft > 0) return RTF_OK;
   uint8_t v = static_cast<uint8_t>(Hex.hexValue);
   if (v >= 0x80 && (Reader.charset == CHARSET_ANSI || Reader.charset == CHARSET_MAC)) {
-    v = AnsiToPcTable[v - 0x80];
+    v = ANSI_TO_PC_TABLE[v - 0x80];
   }
   Hex = {0, 2};
   Reader.mode = MODE_TEXT;
@@ -357,7 +363,6 @@ RtfResult openGroup() {
   record->mode = Reader.mode;
   Reader.top.reset(record);
   Reader.mode = MODE_TEXT;
-  ++Reader.groupDepth;
   return RTF_OK;
 }
 
@@ -371,7 +376,6 @@ RtfResult closeGroup() {
   Reader.destination = saved.destination;
   Reader.mode = saved.mode;
   Reader.top = std::move(Reader.top->previous);
-  --Reader.groupDepth;
   return RTF_OK;
 }
 

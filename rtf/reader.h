@@ -15,9 +15,9 @@ enum RtfResult : uint16_t {
   RTF_ERR_NO_MEMORY = 2,        // no memory for the saved state of an opening brace
   RTF_ERR_UNCLOSED_GROUP = 3,   // the input ended inside a group
   RTF_ERR_BAD_HEX = 4,          // not a hex digit where a digit of \' was expected
-  RTF_ERR_TABLE_ENTRY = 5,      // a keyword or property row of an unknown kind
-  RTF_ERR_READER_MODE = 6,      // the mode is none of the ReaderMode values
-  RTF_ERR_EOF_IN_CONTROL = 7,   // the input ended after a backslash or a parameter's minus
+  // 5 is no longer given: the keyword and property tables are checked when compiled.
+  RTF_ERR_READER_MODE = 6,     // the mode is none of the ReaderMode values
+  RTF_ERR_EOF_IN_CONTROL = 7,  // the input ended after a backslash or a parameter's minus
 };
 // "RTF_ERR_BAD_HEX" and so on; "RtfResult(n)" for a value without a name.
 const char* rtfResultName(RtfResult result);
@@ -102,7 +102,6 @@ struct ReaderState {
   ReaderMode mode;
   Charset charset;                       // not saved with groups
   uint8_t skipIfUnknown;                 // set by \*, cleared by the next control word or symbol
-  int32_t groupDepth;                    // wide enough for any nesting the heap allows
   std::unique_ptr<GroupSaveRecord> top;  // the innermost open group
   int32_t binaryRemaining;               // data bytes after \bin still to come
   int32_t lastLongParam;                 // 32-bit value of the latest numeric parameter
@@ -115,7 +114,7 @@ extern ReaderState Reader;
 constexpr int MAX_WORD_LETTERS = 29;
 
 // Byte stored for the hex escape 0x80 + i under \ansi and \mac: ISO 8859-1 onto code page 850.
-extern const std::array<uint8_t, 128> AnsiToPcTable;
+extern const std::array<uint8_t, 128> ANSI_TO_PC_TABLE;
 
 // Resets the reader state, releasing every saved group, and reads rtf to its end, handing the
 // text to the sink; reports the error (reportParseError) when the parse stops at one. Returns

@@ -13,6 +13,16 @@
 // Allocations of group records can be made to fail: after FailAllocationsAfter more successful
 // nothrow allocations (negative: never), every one returns null.
 namespace {
+
+// The groups the reader holds open: the length of its stack of saved states.
+int openGroups() {
+  int n = 0;
+  for (const GroupSaveRecord* record = Reader.top.get(); record != nullptr;
+       record = record->previous.get()) {
+    ++n;
+  }
+  return n;
+}
 long FailAllocationsAfter = -1;
 }  // namespace
 
@@ -52,7 +62,7 @@ TEST_F(ReaderTest, GroupsBalanceOrReportTheirError) {
     EXPECT_EQ(c.console, parsed.console);
   }
   parseRtf("{{{}}}");
-  EXPECT_EQ(0, Reader.groupDepth);
+  EXPECT_EQ(0, openGroups());
   EXPECT_TRUE(Reader.top == nullptr);
 }
 
@@ -160,20 +170,20 @@ TEST_F(ReaderTest, HexEscapes) {
   EXPECT_EQ(RTF_ERR_BAD_HEX, parseRtf("\\' 41").result);
 }
 
-TEST(AnsiToPcTable, MapsTheHighHalfOntoItselfOneToOne) {
-  std::set<uint8_t> images(AnsiToPcTable.begin(), AnsiToPcTable.end());
+TEST(ANSI_TO_PC_TABLE, MapsTheHighHalfOntoItselfOneToOne) {
+  std::set<uint8_t> images(ANSI_TO_PC_TABLE.begin(), ANSI_TO_PC_TABLE.end());
   EXPECT_EQ(128u, images.size());
   EXPECT_GE(*images.begin(), 0x80);
   // Latin-1 letters at their code page 850 places, and the listed exceptions.
-  EXPECT_EQ(0x82, AnsiToPcTable[0xE9 - 0x80]);  // e acute
-  EXPECT_EQ(0x81, AnsiToPcTable[0xFC - 0x80]);  // u diaeresis
-  EXPECT_EQ(0xE1, AnsiToPcTable[0xDF - 0x80]);  // sharp s
-  EXPECT_EQ(0xFF, AnsiToPcTable[0xA0 - 0x80]);  // no-break space
-  EXPECT_EQ(0xD5, AnsiToPcTable[0xD7 - 0x80]);
-  EXPECT_EQ(0xE7, AnsiToPcTable[0xDE - 0x80]);
-  EXPECT_EQ(0x9B, AnsiToPcTable[0xF8 - 0x80]);
-  EXPECT_EQ(0xB0, AnsiToPcTable[0x00]);
-  EXPECT_EQ(0x98, AnsiToPcTable[0x7F]);
+  EXPECT_EQ(0x82, ANSI_TO_PC_TABLE[0xE9 - 0x80]);  // e acute
+  EXPECT_EQ(0x81, ANSI_TO_PC_TABLE[0xFC - 0x80]);  // u diaeresis
+  EXPECT_EQ(0xE1, ANSI_TO_PC_TABLE[0xDF - 0x80]);  // sharp s
+  EXPECT_EQ(0xFF, ANSI_TO_PC_TABLE[0xA0 - 0x80]);  // no-break space
+  EXPECT_EQ(0xD5, ANSI_TO_PC_TABLE[0xD7 - 0x80]);
+  EXPECT_EQ(0xE7, ANSI_TO_PC_TABLE[0xDE - 0x80]);
+  EXPECT_EQ(0x9B, ANSI_TO_PC_TABLE[0xF8 - 0x80]);
+  EXPECT_EQ(0xB0, ANSI_TO_PC_TABLE[0x00]);
+  EXPECT_EQ(0x98, ANSI_TO_PC_TABLE[0x7F]);
 }
 
 TEST_F(ReaderTest, BinaryDataIsTakenAsData) {
@@ -294,7 +304,7 @@ TEST_F(ReaderTest, DeepNestingIsLimitedOnlyByMemory) {
   EXPECT_TRUE(Reader.top == nullptr);
   const Parsed unclosed = parseRtf(open + "x" + close.substr(1));
   EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, unclosed.result);
-  EXPECT_EQ(1, Reader.groupDepth);
+  EXPECT_EQ(1, openGroups());
   resetReader();  // releases what the failed parse left
   EXPECT_TRUE(Reader.top == nullptr);
 }
@@ -306,7 +316,7 @@ TEST_F(ReaderTest, NoMemoryForAGroupStopsTheParse) {
   EXPECT_EQ(RTF_ERR_NO_MEMORY, parsed.result);
   EXPECT_EQ("error 2 parsing rtf\n", parsed.console);
   EXPECT_EQ("ab", readableBody(parsed.body));
-  EXPECT_EQ(2, Reader.groupDepth);
+  EXPECT_EQ(2, openGroups());
 }
 
 TEST_F(ReaderTest, ParsesInARowDoNotShareState) {

@@ -35,8 +35,8 @@ inline Parsed parseRtf(const std::string& rtf) {
   std::fclose(in);
   EXPECT_TRUE(flushed);
   parsed.body = body.take();
-  parsed.header.assign(reinterpret_cast<const char*>(headerCapture.text), headerCapture.length);
-  parsed.footer.assign(reinterpret_cast<const char*>(footerCapture.text), footerCapture.length);
+  parsed.header.assign(reinterpret_cast<const char*>(HeaderCapture.text), HeaderCapture.length);
+  parsed.footer.assign(reinterpret_cast<const char*>(FooterCapture.text), FooterCapture.length);
   return parsed;
 }
 

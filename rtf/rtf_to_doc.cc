@@ -11,10 +11,10 @@
 #include "convert/stream.h"
 #include "memo/memo_format.h"
 
-PageCapture headerCapture;
-PageCapture footerCapture;
-uint8_t lastBold;
-uint8_t lastUnderline;
+PageCapture HeaderCapture;
+PageCapture FooterCapture;
+uint8_t LastBold;
+uint8_t LastUnderline;
 
 namespace {
 
@@ -146,10 +146,10 @@ void reportStagingFailure() {
 }  // namespace
 
 void resetCharacterSink(std::FILE* body) {
-  headerCapture = {};
-  footerCapture = {};
-  lastBold = 0;
-  lastUnderline = 0;
+  HeaderCapture = {};
+  FooterCapture = {};
+  LastBold = 0;
+  LastUnderline = 0;
   Body.file = body;
   Body.used = 0;
   Body.failed = false;
@@ -169,10 +169,10 @@ RtfResult emitChar(uint8_t c) {
     case DEST_SKIP:
       break;
     case DEST_HEADER:
-      appendToCapture(headerCapture, c);
+      appendToCapture(HeaderCapture, c);
       break;
     case DEST_FOOTER:
-      appendToCapture(footerCapture, c);
+      appendToCapture(FooterCapture, c);
       break;
   }
   return RTF_OK;
@@ -196,16 +196,16 @@ void emitRun(const uint8_t* text, size_t length) {
 void writeBodyChar(uint8_t c) {
   if (isMarker(c)) putObject(BODY_FIELDS[c - MARK_PAGE_NUMBER]);
   const CharProps& props = Reader.charProps;
-  if (props.bold != lastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
-  if (props.underline != lastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
+  if (props.bold != LastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
+  if (props.underline != LastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
   if (c == LF) {
     putByte(CR);
     putByte(LF);
   } else if (c != GLED_MARKER && !isMarker(c)) {
     putByte(c);
   }
-  lastBold = props.bold;
-  lastUnderline = props.underline;
+  LastBold = props.bold;
+  LastUnderline = props.underline;
 }
 
 ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
@@ -224,15 +224,15 @@ ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
     reportProblem("\nERROR : the RTF file could not be read completely !", "Unable to read INFILE");
     outcome.badContent = true;
   }
-  if (headerCapture.cut || footerCapture.cut) {
+  if (HeaderCapture.cut || FooterCapture.cut) {
     reportProblem("\nERROR : header or footer text longer than 79 bytes, cut there !",
                   "Header or footer cut");
     outcome.badContent = true;
   }
   bool stagedWhole = flushBody();
 
-  std::memcpy(PageHeaderText, headerCapture.text, headerCapture.length + 1u);
-  std::memcpy(PageFooterText, footerCapture.text, footerCapture.length + 1u);
+  std::memcpy(PageHeaderText, HeaderCapture.text, HeaderCapture.length + 1u);
+  std::memcpy(PageFooterText, FooterCapture.text, FooterCapture.length + 1u);
   writeMemoPreamble(out);
   if (stagedWhole) stagedWhole = copyStagedBody(staging.get(), out);
   if (!stagedWhole) {

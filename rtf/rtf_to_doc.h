@@ -29,14 +29,14 @@ struct PageCapture {
   uint8_t length;
   uint8_t cut;
 };
-extern PageCapture headerCapture;
-extern PageCapture footerCapture;
+extern PageCapture HeaderCapture;
+extern PageCapture FooterCapture;
 
 // Bold and underline as the body last received them.
-extern uint8_t lastBold;
-extern uint8_t lastUnderline;
+extern uint8_t LastBold;
+extern uint8_t LastUnderline;
 
-// Empties both captures, sets lastBold and lastUnderline to 0 and sends the body to body; a
+// Empties both captures, sets LastBold and LastUnderline to 0 and sends the body to body; a
 // parse (parseRtfFile) then fills them.
 void resetCharacterSink(std::FILE* body);
 // Writes what the body holds back; false when any write of the body has failed.

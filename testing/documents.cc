@@ -19,8 +19,8 @@ std::string at(const char* fault, size_t offset) {
 std::string pageObjectFault(const std::string& doc, size_t start, GledType type) {
   const auto byte = [&](size_t offset) { return static_cast<uint8_t>(doc[start + offset]); };
   if (byte(0) != GLED_MARKER || byte(1) != PAGE_OBJECT_SIZE - 1 || byte(2) != type ||
-      byte(3) != 0 || byte(4) != 0 || byte(6) != 0 || byte(PAGE_OBJECT_SIZE - 2) != PAGE_BACK_LENGTH ||
-      byte(PAGE_OBJECT_SIZE - 1) != GLED_MARKER) {
+      byte(3) != 0 || byte(4) != 0 || byte(6) != 0 ||
+      byte(PAGE_OBJECT_SIZE - 2) != PAGE_BACK_LENGTH || byte(PAGE_OBJECT_SIZE - 1) != GLED_MARKER) {
     return at("page object frame", start);
   }
   const size_t length = byte(5);
@@ -60,8 +60,13 @@ std::string memoPreamble(const std::string& header, const std::string& footer) {
     std::string area = type == GLED_HEADER ? header : footer;
     const auto length = static_cast<char>(area.size());
     area.resize(PAGE_TEXT_AREA, '\0');
-    preamble += {static_cast<char>(GLED_MARKER), static_cast<char>(PAGE_OBJECT_SIZE - 1),
-                 static_cast<char>(type), 0, 0, length, 0};
+    preamble += {static_cast<char>(GLED_MARKER),
+                 static_cast<char>(PAGE_OBJECT_SIZE - 1),
+                 static_cast<char>(type),
+                 0,
+                 0,
+                 length,
+                 0};
     preamble += area;
     preamble += {static_cast<char>(PAGE_BACK_LENGTH), static_cast<char>(GLED_MARKER)};
   }

@@ -24,10 +24,10 @@ inline void resetConverterState() {
   std::memset(PageHeaderText, 0, sizeof PageHeaderText);
   std::memset(PageFooterText, 0, sizeof PageFooterText);
   resetReader();
-  headerCapture = {};
-  footerCapture = {};
-  lastBold = 0;
-  lastUnderline = 0;
+  HeaderCapture = {};
+  FooterCapture = {};
+  LastBold = 0;
+  LastUnderline = 0;
 }
 
 // The toolkit's state and the simulated palmtop.
@@ -47,7 +47,6 @@ inline void resetProgramState() {
   resetToolkitState();
   BatchMode = 0;
   BatchDocToRtf = 0;
-  BatchRtfToDoc = 0;
   DocFileName.clear();
   RtfFileName.clear();
 }

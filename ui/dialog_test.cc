@@ -170,8 +170,8 @@ TEST_F(DialogTest, CapacityIsKeptWithinTheRecord) {
   std::string many;
   for (int i = 0; i < 70; ++i) many += "z ";
   queueKeys(many + "Enter");
-  EXPECT_EQ(0x1C, editField(FIELD_TEXT, DialogFields[3].x, DialogFields[3].y,
-                            DialogFields[3].capacity, 0, &DialogFields[3].lengthByte));
+  EXPECT_EQ(0x1C, editField(DialogFields[3].x, DialogFields[3].y, DialogFields[3].capacity, 0,
+                            &DialogFields[3].lengthByte));
   EXPECT_EQ(std::string(FIELD_MAX_CAPACITY, 'z'), fieldText(3));
 }
 
@@ -245,7 +245,7 @@ TEST_F(DialogTest, EditFieldPlacesTheCursorInItsOrder) {
   queueKeys("a #01 Tab");
   simClearLog();
   DialogField& f = DialogFields[1];
-  EXPECT_EQ(0x0F, editField(f.kind, f.x, f.y, f.capacity, f.length, &f.lengthByte));
+  EXPECT_EQ(0x0F, editField(f.x, f.y, f.capacity, f.length, &f.lengthByte));
   EXPECT_EQ(
       "gfxSetRule 8\n"
       "cursorSetShape\ncursorConfigure 9\ncursorOn\ncursorMove 209 85\ncursorShow\n"
