@@ -15,7 +15,7 @@ enum RtfResult : uint16_t {
   RTF_ERR_NO_MEMORY = 2,        // no memory for the saved state of an opening brace
   RTF_ERR_UNCLOSED_GROUP = 3,   // the input ended inside a group
   RTF_ERR_BAD_HEX = 4,          // not a hex digit where a digit of \' was expected
-  // 5 is no longer given: the keyword and property tables are checked when compiled.
+  // 5 is not used: the keyword and property tables are checked when the program is compiled.
   RTF_ERR_READER_MODE = 6,     // the mode is none of the ReaderMode values
   RTF_ERR_EOF_IN_CONTROL = 7,  // the input ended after a backslash or a parameter's minus
 };
