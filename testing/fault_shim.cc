@@ -66,8 +66,8 @@ __attribute__((destructor)) void writeCounts() {
   char text[256];
   int used = 0;
   for (int k = 0; k < KINDS; ++k) {
-    used += std::snprintf(text + used, sizeof text - used, "%s %ld\n", KIND_NAMES[k],
-                          Calls[k].load());
+    used +=
+        std::snprintf(text + used, sizeof text - used, "%s %ld\n", KIND_NAMES[k], Calls[k].load());
   }
   (void)!realWrite(fd, text, static_cast<size_t>(used));
   realClose(fd);

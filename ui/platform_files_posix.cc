@@ -201,7 +201,7 @@ void removeHandlers() {
 void randomLetters(char* out, unsigned attempt) {
   static constexpr char LETTERS[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
                (static_cast<uint64_t>(getpid()) << 16) ^ (uint64_t{attempt} * 0x9E3779B97F4A7C15u);
