@@ -46,19 +46,19 @@ RunResult runWithFault(const std::vector<std::string>& args, const std::string& 
   return runProgram(
       KALVEN_BINARY, args, dir,
       [&] {
-    setenv("LD_PRELOAD", KALVEN_FAULT_SHIM, 1);
-    // The library comes ahead of a sanitizer runtime, which would else refuse to start.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(),
-           1);
-    setenv("TMPDIR", tmpdir.c_str(), 1);
-    if (!kind.empty()) {
-      setenv("KALVEN_FAULT_CALL", kind.c_str(), 1);
-      setenv("KALVEN_FAULT_N", std::to_string(n).c_str(), 1);
-      setenv("KALVEN_FAULT_ERRNO", error.c_str(), 1);
-    }
-    if (!counts.empty()) setenv("KALVEN_FAULT_COUNT", counts.c_str(), 1);
-    return true;
+        setenv("LD_PRELOAD", KALVEN_FAULT_SHIM, 1);
+        // The library comes ahead of a sanitizer runtime, which would else refuse to start.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        setenv("TMPDIR", tmpdir.c_str(), 1);
+        if (!kind.empty()) {
+          setenv("KALVEN_FAULT_CALL", kind.c_str(), 1);
+          setenv("KALVEN_FAULT_N", std::to_string(n).c_str(), 1);
+          setenv("KALVEN_FAULT_ERRNO", error.c_str(), 1);
+        }
+        if (!counts.empty()) setenv("KALVEN_FAULT_COUNT", counts.c_str(), 1);
+        return true;
       },
       &errors);
 }
