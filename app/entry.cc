@@ -8,7 +8,7 @@
 #include "app/shell.h"
 #include "memo/doc_to_rtf.h"
 #include "rtf/rtf_to_doc.h"
-#include "ui/platform.h"
+#include "ui/draw.h"
 
 uint16_t BatchMode;
 uint16_t BatchDocToRtf;
@@ -17,10 +17,6 @@ std::string DocFileName;
 std::string RtfFileName;
 
 namespace {
-
-// The identification the palmtop gives: its signature and the newest version we accept.
-constexpr uint16_t PALMTOP_SIGNATURE = 0x4850;
-constexpr uint16_t PALMTOP_MAX_VERSION = 0x0102;
 
 struct DirectionSwitch {
   std::string_view text;
@@ -64,11 +60,6 @@ void chooseMode(int argc, char** argv) {
       return;
     }
   }
-}
-
-bool isPalmtop() {
-  const PalmIdentity id = palmIdentify();
-  return id.bx == PALMTOP_SIGNATURE && id.cx <= PALMTOP_MAX_VERSION;
 }
 
 }  // namespace
