@@ -29,13 +29,13 @@
 #include "app/shell.h"
 #include "fuzz/fuzz_util.h"
 #include "memo/doc_to_rtf.h"
+#include "sim/platform_sim.h"
 #include "testing/program_state.h"
 #include "ui/bars.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/event.h"
 #include "ui/menu.h"
-#include "ui/platform_sim.h"
 #include "ui/window.h"
 
 extern "C" [[noreturn]] void __real_exit(int status);

@@ -1,7 +1,7 @@
 // The machine services the program uses, and nothing else: graphics, identification, the text
 // cursor and the keyboard of the palmtop, and the files of a conversion. Each program links one
 // implementation of the palmtop services (platform_desktop.cc answers "not the palmtop";
-// platform_sim.cc is a simulated 640x200 palmtop) and one of the files (POSIX or Windows).
+// sim/platform_sim.cc is a simulated 640x200 palmtop) and one of the files (POSIX or Windows).
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ui/platform_sim.h"
+#include "sim/platform_sim.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <deque>
 #include <utility>
 
-#include "ui/platform_sim_cp850.h"
-#include "ui/platform_sim_font.h"
+#include "sim/platform_sim_cp850.h"
+#include "sim/platform_sim_font.h"
 
 namespace {
 
