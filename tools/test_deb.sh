@@ -6,7 +6,7 @@
 # Either way the packaged programs must give the same bytes as the ones of the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD_DEB_DIR:-build-deb}
+build=$(cd "${BUILD_DEB_DIR:-build-deb}" && pwd)
 mode=install
 if [ "${1:-}" = "--extract" ]; then mode=extract; fi
 
@@ -16,9 +16,8 @@ fail() {
 }
 
 debs=("$build"/kalven_*_amd64.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not one package in $build: ${debs[*]}"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "not one package in $build: ${debs[*]}"; fi
 deb=${debs[0]}
-case $deb in /*) ;; *) deb=./$deb ;; esac
 work=$(mktemp -d)
 cleanup() {
   rm -rf "$work"
@@ -96,7 +95,7 @@ grep -q '^DONE\.\.\.' "$work/d.out" || fail "kalven /d said: $(cat "$work/d.out"
 printf 'key F1\nshot help.png\nkey Enter\nkey F8\n' >"$work/keys"
 (cd "$work" && "$bin/kalven-headless" keys) || fail "kalven-headless: status $?"
 mv "$work/help.png" "$work/packaged.png"
-(cd "$work" && "$OLDPWD/$build/kalven-headless" keys)
+(cd "$work" && "$build/kalven-headless" keys)
 cmp "$work/packaged.png" "$work/help.png" || fail "kalven-headless shows another screen"
 # kalven-window loads (SDL2 found) and refuses a bad command line with its status 64.
 status=0
@@ -118,7 +117,8 @@ zcat "$doc/changelog.gz" | head -1 | grep -q "^kalven ($version) " || fail "chan
 
 if [ "$mode" = install ]; then
   apt-get remove -y kalven
-  [ ! -e /usr/bin/kalven ] && [ ! -e /usr/share/man/man1/kalven.1.gz ] ||
+  if [ -e /usr/bin/kalven ] || [ -e /usr/share/man/man1/kalven.1.gz ]; then
     fail "files left after apt-get remove"
+  fi
 fi
 echo "test_deb: $(basename "$deb") ($mode) is fine"
