@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DEB_DIR:-build-deb}
 rm -rf "$build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j"${JOBS:-4}"
+# Only the packaged programs are built: cpack's install step then builds nothing more.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+cmake --build "$build" -j"${JOBS:-4}" --target kalven kalven-headless kalven-window
 (cd "$build" && cpack -G DEB)
 deb=$(ls "$build"/kalven_*_amd64.deb)
 dpkg-deb -I "$deb"
