@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/conversion.h"
 #include "app/entry.h"
 #include "app/shell.h"
-#include "memo/doc_to_rtf.h"
-#include "rtf/rtf_to_doc.h"
 #include "ui/bars.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"

@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/conversion.h"
 #include "app/shell.h"
-#include "memo/doc_to_rtf.h"
-#include "rtf/rtf_to_doc.h"
 #include "ui/platform.h"
 
 uint16_t BatchMode;

@@ -1,8 +1,10 @@
 // Program entry: the mode choice from the command line, batch dispatch, the usage texts, and
-// the file-name buffers that the dialogs fill and both converters read.
+// the file-name buffers that the dialogs fill and the conversions read.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "convert/report.h"
 
 extern uint16_t BatchMode;      // the command line selected batch mode
 extern uint16_t BatchDocToRtf;  // batch direction Memo document to RTF
@@ -10,15 +12,6 @@ extern uint16_t BatchRtfToDoc;  // batch direction RTF to Memo document
 // The names of the next conversion, held whole whatever their length.
 extern std::string DocFileName;
 extern std::string RtfFileName;
-
-// Exit statuses of the program.
-enum ExitStatus : uint8_t {
-  EXIT_CLEAN = 0,         // a clean conversion, or the user quit the interactive mode
-  EXIT_NOT_PALMTOP = 1,   // an interactive start on a machine that is not the palmtop
-  EXIT_CANNOT_OPEN = 2,   // a file could not be opened, or input and output are one file
-  EXIT_BAD_CONTENT = 3,   // the conversion completed but met bad content
-  EXIT_WRITE_FAILED = 4,  // the output could not be written completely
-};
 
 // Chooses the mode and runs it. Returns the exit status after a batch conversion; the
 // interactive mode and the exits below never return.

@@ -20,12 +20,6 @@ void drawRunning() {
 
 }  // namespace
 
-int conversionExitStatus(const ConversionOutcome& outcome) {
-  if (outcome.writeFailed) return EXIT_WRITE_FAILED;
-  if (outcome.badContent) return EXIT_BAD_CONTENT;
-  return EXIT_CLEAN;
-}
-
 void reportCannotOpenInput() {
   if (BatchMode) exitWithBatchUsage();
   showError("Unable to open INFILE");
@@ -82,3 +76,5 @@ void reportProblem(const char* consoleLine, const char* boxText) {
     showError(boxText);
   }
 }
+
+void reportParseError(int code) { std::printf("error %d parsing rtf\n", code); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/entry.h"
+#include "ui/event.h"
 #include "ui/platform_sim.h"
 #include "ui/platform_window.h"
 
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
   simReset();
   simSetLogging(false);
   std::string error;
-  if (!openPalmtopWindow(scale, &error)) {
+  // Closing the window ends the program as the Quit menu does.
+  if (!openPalmtopWindow(
+          scale, [] { quitProgram(EXIT_CLEAN); }, &error)) {
     std::fprintf(stderr, "kalven-window: cannot open a window: %s\n", error.c_str());
     return EXIT_NO_WINDOW;
   }

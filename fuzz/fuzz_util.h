@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/report.h"
+#include "convert/report.h"
 
 // Batch reporting with the console sent to /dev/null: the converters then report as the batch
 // program does, and the fuzzer's own output stays readable. Call once, first.

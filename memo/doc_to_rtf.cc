@@ -5,11 +5,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
-#include "app/entry.h"
-#include "app/files.h"
 #include "memo/memo_format.h"
 
 uint8_t NumberingStyle;
@@ -213,7 +210,6 @@ constexpr bool plainIsBelow0x80AndUnruled() {
   return true;
 }
 static_assert(plainIsBelow0x80AndUnruled());
-static_assert(BODY_TEXT_RULES.size() == 7);
 
 constexpr size_t CHUNK = 16;
 using Chunk = uint8_t __attribute__((vector_size(CHUNK)));
@@ -506,6 +502,8 @@ void handleObject() {
 // starts an object, and the bytes copied after it are overwritten. The positions live in
 // locals and go back to Doc and Rtf around each object and each block change.
 void scanDocument() {
+  // The byte of each body text rule in every lane: a byte equal to one of them, or above 0x7F,
+  // is not plain.
   Chunk ruled[BODY_TEXT_RULES.size()];
   for (size_t i = 0; i < BODY_TEXT_RULES.size(); ++i) {
     ruled[i] = Chunk{} + BODY_TEXT_RULES[i].byte;
@@ -529,8 +527,7 @@ void scanDocument() {
         std::memcpy(&v, in, CHUNK);
         std::memcpy(out, &v, CHUNK);
         Chunk special = v >= high;
-        special |= (v == ruled[0]) | (v == ruled[1]) | (v == ruled[2]) | (v == ruled[3]);
-        special |= (v == ruled[4]) | (v == ruled[5]) | (v == ruled[6]);
+        for (const Chunk& r : ruled) special |= v == r;
         uint64_t halves[2];
         std::memcpy(halves, &special, sizeof halves);
         if ((halves[0] | halves[1]) == 0) {
@@ -569,10 +566,6 @@ void scanDocument() {
   }
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out) {
@@ -591,31 +584,4 @@ ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out) {
   if (std::fflush(out) != 0 || std::ferror(out)) Rtf.failed = true;
   Outcome.writeFailed = Rtf.failed;
   return Outcome;
-}
-
-int convertDocToRtf() {
-  std::unique_ptr<std::FILE, FileCloser> in(openForReading(DocFileName.c_str()));
-  if (!in) {
-    reportCannotOpenInput();
-    return EXIT_CANNOT_OPEN;
-  }
-  // Opening the output empties it, so a conversion onto its own input is refused first.
-  if (namesSameFile(DocFileName.c_str(), RtfFileName.c_str())) {
-    in.reset();
-    reportSameFile();
-    return EXIT_CANNOT_OPEN;
-  }
-  std::FILE* out = std::fopen(RtfFileName.c_str(), "wb");
-  if (out == nullptr) {
-    in.reset();
-    reportCannotOpenOutput();
-    return EXIT_CANNOT_OPEN;
-  }
-
-  reportStart();
-  ConversionOutcome outcome = convertDocStream(in.get(), out);
-  if (std::fclose(out) != 0) outcome.writeFailed = true;
-  in.reset();
-  reportEnd(outcome);
-  return conversionExitStatus(outcome);
 }

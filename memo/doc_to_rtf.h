@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/report.h"
+#include "convert/report.h"
 
 // The numbering style (offset 13) and outline indent (offset 15) of the last settings object
 // read in this run of the program; 0 at program start. A conversion does not reset them, so a
@@ -11,14 +11,8 @@
 extern uint8_t NumberingStyle;
 extern uint8_t OutlineIndent;
 
-// Converts DocFileName into RtfFileName and reports through app/report.h. Returns the exit
-// status of the conversion (EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED; EXIT_CANNOT_OPEN
-// in the interactive mode, where a file that cannot be opened does not end the program).
-// Input and output that are one file are refused before the output is opened.
-[[nodiscard]] int convertDocToRtf();
-
-// The conversion itself, on open streams: the Memo document in, the RTF out (bytes exactly as
-// they go to the file, every line end CR LF). Reports unknown and truncated objects through
-// app/report.h and says what it met; the write check covers what reached the stream (it is
+// The conversion, on open streams: the Memo document in, the RTF out (bytes exactly as they go
+// to the file, every line end CR LF). Reports unknown and truncated objects through
+// convert/report.h and says what it met; the write check covers what reached the stream (it is
 // flushed), not its close. Reads the input only through stdio and never past ObjectBuffer.
 [[nodiscard]] ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out);

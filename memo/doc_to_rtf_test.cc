@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
 #include "memo/memo_format.h"
+#include "testing/program_state.h"
 #include "testing/test_util.h"
 
 namespace {
@@ -93,7 +93,7 @@ const std::string PAGE_BREAK = hex("FF 07 40 6E 03 0F 06 FF");
 class DocToRtf : public testing::Test {
  protected:
   void SetUp() override {
-    BatchMode = 1;
+    useBatchReports();
     NumberingStyle = 0;
     OutlineIndent = 0;
   }

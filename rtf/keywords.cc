@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "rtf/rtf_to_doc.h"
+#include "rtf/sink.h"
 
 // clang-format off
 //  name          default  force  kind                 code

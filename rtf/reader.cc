@@ -7,8 +7,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "convert/report.h"
 #include "rtf/keywords.h"
-#include "rtf/rtf_to_doc.h"
+#include "rtf/sink.h"
 
 ReaderState Reader;
 
@@ -192,56 +193,91 @@ RtfResult takeHexDigit(int c) {
   return emitChar(v);
 }
 
-// Digits of any number accumulate modulo 2^32; the 16-bit value is the low half of that.
-RtfResult actOnWord(std::string_view word, bool negative, bool hasParam, uint32_t value) {
+// A control word or symbol being scanned: the letters kept so far, the sign and the value of its
+// parameter, and how far the scan has come. A word cut by the edge of the block goes on from the
+// same record.
+enum ScanStage : uint8_t {
+  SCAN_FIRST,    // nothing after the backslash yet
+  SCAN_LETTERS,  // in the run of letters
+  SCAN_DIGITS,   // past the letters and the minus sign, if any: in the run of digits
+};
+struct ControlScan {
+  ScanStage stage;
+  bool negative;
+  bool hasParam;
+  uint8_t length;
+  uint32_t value;    // digits accumulate modulo 2^32; the 16-bit value is the low half
+  const char* text;  // the letters kept: in the block itself, or in word
+  char word[MAX_WORD_LETTERS];
+};
+
+// The grammar of control words and symbols, over the bytes [p, end) that follow the backslash or
+// go on from where the scan stopped. A symbol is one byte, whatever it is. A word is a run of
+// letters, all consumed and the first MAX_WORD_LETTERS kept, then an optional minus sign, a run
+// of digits and a space as its delimiter, which is consumed; any other byte after it is left.
+// Returns true when the scan is complete, with p at the first byte after it; false when the
+// span ran out first, or, for bytes straight from the input block (raw), at a CR or 0x1A, which
+// the reading rules change (p at the byte the scan stopped at, all before it taken).
+template <bool raw>
+bool scanControlBytes(ControlScan& scan, const uint8_t*& p, const uint8_t* end) {
+  const auto stopsHere = [&] { return p == end || (raw && (*p == CR || *p == END_OF_FILE_BYTE)); };
+  switch (scan.stage) {
+    case SCAN_FIRST:
+      if (stopsHere()) return false;
+      if (!isLetter(*p)) {
+        scan.word[0] = static_cast<char>(*p++);
+        scan.text = scan.word;
+        scan.length = 1;
+        return true;
+      }
+      scan.stage = SCAN_LETTERS;
+      [[fallthrough]];
+    case SCAN_LETTERS: {
+      const uint8_t* const first = p;
+      while (p != end && isLetter(*p)) ++p;
+      const size_t run = static_cast<size_t>(p - first);
+      const size_t room = MAX_WORD_LETTERS - scan.length;
+      const size_t kept = run < room ? run : room;
+      if (raw && scan.length == 0) {
+        // Straight from the block: the word is read where it stands (scanControl keeps them if the
+        // scan stops).
+        scan.text = reinterpret_cast<const char*>(first);
+        scan.length = static_cast<uint8_t>(kept);
+        if (stopsHere()) return false;
+      } else {
+        std::memcpy(scan.word + scan.length, first, kept);
+        scan.length = static_cast<uint8_t>(scan.length + kept);
+        scan.text = scan.word;
+        if (stopsHere()) return false;
+      }
+      scan.stage = SCAN_DIGITS;
+      if (*p == '-') {
+        scan.negative = true;
+        ++p;
+      }
+      break;
+    }
+    case SCAN_DIGITS:
+      break;
+  }
+  for (; p != end && isDigit(*p); ++p) {
+    scan.hasParam = true;
+    scan.value = scan.value * 10 + static_cast<uint32_t>(*p - '0');
+  }
+  if (stopsHere()) return false;
+  if (*p == ' ') ++p;
+  return true;
+}
+
+RtfResult actOnControl(const ControlScan& scan) {
   int16_t param = 0;
-  if (hasParam) {
-    if (negative) value = 0u - value;
+  if (scan.hasParam) {
+    const uint32_t value = scan.negative ? 0u - scan.value : scan.value;
     param = static_cast<int16_t>(static_cast<uint16_t>(value));
     Reader.lastLongParam = static_cast<int32_t>(value);
   }
-  Reader.wordHasParam = hasParam;
-  return lookupKeyword(word, param, hasParam);
-}
-
-// The common case of scanControl without a byte-by-byte read: a control word that lies whole in
-// the block, parameter and delimiter included, where the reading rules change nothing (no CR
-// inside it, none doubled or followed by 0x1A after it). Returns false, having consumed nothing,
-// when the word does not qualify.
-bool scanWordInBlock(RtfResult& result) {
-  if (Input.hasPushedBack) return false;
-  const uint8_t* const first = Input.pos;
-  const uint8_t* const end = Input.end;
-  const uint8_t* q = first;
-  while (q != end && isLetter(*q)) ++q;
-  const size_t length = static_cast<size_t>(q - first);
-  if (length == 0 || length > MAX_WORD_LETTERS || q == end) return false;
-
-  bool negative = false;
-  if (*q == '-') {
-    negative = true;
-    if (++q == end) return false;
-  }
-  bool hasParam = false;
-  uint32_t value = 0;
-  while (q != end && isDigit(*q)) {
-    hasParam = true;
-    value = value * 10 + static_cast<uint32_t>(*q - '0');
-    ++q;
-  }
-  if (q == end || *q == END_OF_FILE_BYTE) return false;
-  if (*q == CR) {
-    // The CR is dropped and the byte after it is the delimiter, unless that byte goes on with
-    // the word or its parameter as if the CR were not there: that is left to the scan below.
-    ++q;
-    if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return false;
-    if (isLetter(*q) || isDigit(*q) || *q == '-') return false;
-  }
-  if (*q == ' ') ++q;
-  Input.pos = q;
-  result = actOnWord(std::string_view(reinterpret_cast<const char*>(first), length), negative,
-                     hasParam, value);
-  return true;
+  Reader.wordHasParam = scan.hasParam;
+  return lookupKeyword(std::string_view(scan.text, scan.length), param, scan.hasParam);
 }
 
 }  // namespace
@@ -251,11 +287,10 @@ void resetReader() {
   Hex = {0, 2};
 }
 
-RtfResult parseRtfFile(std::FILE* rtf, std::FILE* body) {
+RtfResult parseRtfFile(std::FILE* rtf) {
   resetReader();
-  resetCharacterSink(body);
   const RtfResult result = parseRtfStream(rtf);
-  if (result != RTF_OK) std::printf("error %d parsing rtf\n", static_cast<int>(result));
+  if (result != RTF_OK) reportParseError(static_cast<int>(result));
   return result;
 }
 
@@ -343,40 +378,39 @@ RtfResult closeGroup() {
 
 RtfResult scanControl(std::FILE* in) {
   if (Input.stream != in) startInput(in);
-  Reader.wordHasParam = 0;
-  if (RtfResult result; scanWordInBlock(result)) return result;
-
-  int c = readByte();
-  if (c == END_OF_INPUT) return RTF_ERR_EOF_IN_CONTROL;
-
-  char word[MAX_WORD_LETTERS];
-  if (!isLetter(c)) {
-    word[0] = static_cast<char>(c);
-    return lookupKeyword(std::string_view(word, 1), 0, false);
+  ControlScan scan;
+  scan.stage = SCAN_FIRST;
+  scan.negative = scan.hasParam = false;
+  scan.length = 0;
+  scan.value = 0;
+  scan.text = scan.word;
+  // Straight from the block; what is left, at the edge of the block or at a byte the reading
+  // rules change, is read byte by byte and handed to the same scan.
+  if (!Input.hasPushedBack) {
+    const uint8_t* p = Input.pos;
+    const bool done = scanControlBytes<true>(scan, p, Input.end);
+    Input.pos = p;
+    if (done) return actOnControl(scan);
+    // The block is about to be refilled: the letters move into the scan's own buffer.
+    if (scan.text != scan.word) {
+      std::memmove(scan.word, scan.text, scan.length);
+      scan.text = scan.word;
+    }
   }
-
-  // The whole run of letters is the word; letters past the limit are read and dropped.
-  size_t length = 0;
-  do {
-    if (length < sizeof word) word[length++] = static_cast<char>(c);
-    c = readByte();
-  } while (isLetter(c));
-
-  bool negative = false;
-  if (c == '-') {
-    negative = true;
-    c = readByte();
-    if (c == END_OF_INPUT) return RTF_ERR_EOF_IN_CONTROL;
+  for (;;) {
+    const int c = readByte();
+    if (c == END_OF_INPUT) {
+      // The end of the input ends a word, but not a backslash or a parameter's minus sign.
+      if (scan.stage == SCAN_FIRST || (scan.negative && !scan.hasParam)) {
+        return RTF_ERR_EOF_IN_CONTROL;
+      }
+      return actOnControl(scan);
+    }
+    const uint8_t byte = static_cast<uint8_t>(c);
+    const uint8_t* p = &byte;
+    if (scanControlBytes<false>(scan, p, &byte + 1)) {
+      if (p == &byte) pushBack(c);
+      return actOnControl(scan);
+    }
   }
-
-  bool hasParam = false;
-  uint32_t value = 0;
-  while (isDigit(c)) {
-    hasParam = true;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-    c = readByte();
-  }
-
-  if (c != ' ' && c != END_OF_INPUT) pushBack(c);
-  return actOnWord(std::string_view(word, length), negative, hasParam, value);
 }

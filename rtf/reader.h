@@ -1,6 +1,6 @@
 // The RTF reader's lower half: the reader state with its saved group states, the tokenizer that
 // turns the input into groups, control words and text bytes, hex escapes and \bin data. Control
-// words go to lookupKeyword (rtf/keywords.h), text bytes to emitChar (rtf/rtf_to_doc.h).
+// words go to lookupKeyword (rtf/keywords.h), text bytes to emitChar (rtf/sink.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -116,11 +116,10 @@ constexpr int MAX_WORD_LETTERS = 29;
 // Byte stored for the hex escape 0x80 + i under \ansi and \mac: ISO 8859-1 onto code page 850.
 extern const std::array<uint8_t, 128> AnsiToPcTable;
 
-// Resets the reader state and the character sink (captures, last attributes), releasing every
-// saved group, and sends the body to body. Reads rtf to its end and writes the body; prints
-// "error %d parsing rtf\n" on standard output when the parse stops at an error. Returns the
-// result of the parse (what was emitted before an error stays in the body).
-[[nodiscard]] RtfResult parseRtfFile(std::FILE* rtf, std::FILE* body);
+// Resets the reader state, releasing every saved group, and reads rtf to its end, handing the
+// text to the sink; reports the error (reportParseError) when the parse stops at one. Returns
+// the result of the parse (what was emitted before an error stays emitted).
+[[nodiscard]] RtfResult parseRtfFile(std::FILE* rtf);
 
 // Parses the whole stream with the current state: RTF_OK when it ended with every group closed,
 // else the first error. The stream is read in large blocks; nothing after the error is used.

@@ -263,6 +263,29 @@ TEST_F(ReaderTest, TokensAcrossBlockBoundaries) {
   }
 }
 
+// A control word with CRs inside it, or longer than the letters kept, reads the same wherever
+// the block boundary cuts it: before any of its bytes, between any two, or after the last.
+TEST_F(ReaderTest, ControlWordsCutAnywhereByABlockBoundary) {
+  struct Case {
+    std::string rtf;
+    std::string body;
+    int16_t leftIndent;
+  };
+  const Case cases[] = {
+      {"\\pa\rr\\l\ri-\r7\r2\r0\r x", "<CRLF>x", -720},  // \par, \li-720 and its delimiter
+      {"\\li1\r\r2 x", "2 x", 1},                        // the CR after a CR ends the word
+      {"\\" + std::string(MAX_WORD_LETTERS + 3, 'z') + "-4\r5\\li9 y", "y", 9},
+  };
+  for (const Case& c : cases) {
+    for (size_t before = 0; before <= c.rtf.size(); ++before) {
+      SCOPED_TRACE(toHex(c.rtf) + " cut after " + std::to_string(before));
+      const std::string text(65536 - before, 'a');
+      EXPECT_EQ(text + c.body, bodyOf(text + c.rtf));
+      EXPECT_EQ(c.leftIndent, Reader.paraProps.leftIndent);
+    }
+  }
+}
+
 TEST_F(ReaderTest, DeepNestingIsLimitedOnlyByMemory) {
   const int depth = 100000;  // beyond a 16-bit depth counter
   const std::string open(depth, '{');

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/entry.h"
 #include "memo/memo_format.h"
 #include "rtf/reader.h"
 #include "rtf/rtf_to_doc.h"
+#include "testing/program_state.h"
 #include "testing/test_util.h"
 
 // A stream that reads bytes (which must outlive it). fmemopen refuses an empty buffer on some
@@ -56,7 +56,8 @@ inline Parsed parseRtf(const std::string& rtf) {
   std::FILE* in = inputStream(rtf);
   OutputStream body;
   testing::internal::CaptureStdout();
-  const RtfResult result = parseRtfFile(in, body.get());
+  resetCharacterSink(body.get());
+  const RtfResult result = parseRtfFile(in);
   const bool flushed = flushBody();
   std::fflush(stdout);
   Parsed parsed{result, "", "", "", testing::internal::GetCapturedStdout()};
@@ -122,7 +123,7 @@ inline std::string bodyOf(const std::string& rtf) {
 class RtfTest : public testing::Test {
  protected:
   void SetUp() override {
-    BatchMode = 1;
+    useBatchReports();
     resetReader();
   }
 };

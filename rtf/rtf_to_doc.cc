@@ -9,9 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "app/entry.h"
-#include "app/files.h"
-#include "app/report.h"
 #include "memo/memo_format.h"
 
 PageCapture headerCapture;
@@ -227,7 +224,8 @@ ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
     return outcome;
   }
 
-  if (parseRtfFile(in, staging.get()) != RTF_OK) outcome.badContent = true;
+  resetCharacterSink(staging.get());
+  if (parseRtfFile(in) != RTF_OK) outcome.badContent = true;
   if (std::ferror(in)) {
     reportProblem("\nERROR : the RTF file could not be read completely !", "Unable to read INFILE");
     outcome.badContent = true;
@@ -249,31 +247,4 @@ ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
   }
   if (std::fflush(out) != 0 || std::ferror(out)) outcome.writeFailed = true;
   return outcome;
-}
-
-int convertRtfToDoc() {
-  FilePtr in(openForReading(RtfFileName.c_str()));
-  if (!in) {
-    reportCannotOpenInput();
-    return EXIT_CANNOT_OPEN;
-  }
-  // Opening the output empties it, so a conversion onto its own input is refused first.
-  if (namesSameFile(RtfFileName.c_str(), DocFileName.c_str())) {
-    in.reset();
-    reportSameFile();
-    return EXIT_CANNOT_OPEN;
-  }
-  std::FILE* out = std::fopen(DocFileName.c_str(), "wb");
-  if (out == nullptr) {
-    in.reset();
-    reportCannotOpenOutput();
-    return EXIT_CANNOT_OPEN;
-  }
-
-  reportStart();
-  ConversionOutcome outcome = convertRtfStream(in.get(), out);
-  if (std::fclose(out) != 0) outcome.writeFailed = true;
-  in.reset();
-  reportEnd(outcome);
-  return conversionExitStatus(outcome);
 }

@@ -11,6 +11,10 @@
 #include "ui/platform_sim.h"
 #include "ui/window.h"
 
+// Conversions report as in batch mode: console lines, never boxes that wait for a key. For
+// tests that run the converters on streams.
+inline void useBatchReports() { BatchMode = 1; }
+
 inline void resetProgramState() {
   simReset();
   Drawing = {};

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/event.h"
 #include "ui/platform_sim.h"
 #include "ui/platform_sim_cp850.h"
 
@@ -28,6 +27,7 @@ struct WindowState {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  void (*onClose)() = nullptr;
   uint64_t shownVersion = 0;
   bool shownOnce = false;
   // Keys down on the desktop keyboard, by scan code, as they went to the palmtop.
@@ -298,9 +298,13 @@ void handleEvent(const SDL_Event& event) {
   if (event.type != SDL_TEXTINPUT) flushPendingKey();
   switch (event.type) {
     case SDL_QUIT:
-      quitProgram(0);
+      Window.onClose();
+      return;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitProgram(0);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        Window.onClose();
+        return;
+      }
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
       repaint(true);
       break;
@@ -334,7 +338,7 @@ bool waitForInput() {
 
 }  // namespace
 
-bool openPalmtopWindow(int scale, std::string* error) {
+bool openPalmtopWindow(int scale, void (*onClose)(), std::string* error) {
   if (scale < 1 || scale > WINDOW_MAX_SCALE) {
     *error = "the scale must be 1 to " + std::to_string(WINDOW_MAX_SCALE);
     return false;
@@ -358,6 +362,7 @@ bool openPalmtopWindow(int scale, std::string* error) {
   }
   SDL_SetWindowMinimumSize(Window.window, WIDTH, HEIGHT);
   SDL_StartTextInput();
+  Window.onClose = onClose;
   simSetInputHook(waitForInput);
   return true;
 }

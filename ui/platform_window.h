@@ -7,6 +7,6 @@
 constexpr int WINDOW_MAX_SCALE = 8;
 
 // Opens the window with the screen at scale x scale pixels and connects it to the simulated
-// palmtop. False with *error when no window can be opened. Closing the window ends the
-// program as the Quit menu does (quitProgram(0)).
-[[nodiscard]] bool openPalmtopWindow(int scale, std::string* error);
+// palmtop. False with *error when no window can be opened. Closing the window calls onClose,
+// which ends the program (the window is gone; events after it are not handled).
+[[nodiscard]] bool openPalmtopWindow(int scale, void (*onClose)(), std::string* error);

@@ -1,0 +1,23 @@
+// Where the RTF reader hands its characters, and the codes it hands for fields. The reader
+// only calls these; the program links in the one sink (rtf/rtf_to_doc.cc, which writes a Memo
+// body and captures the page header and footer).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "rtf/reader.h"
+
+// Codes below the printable range that the keyword table hands to emitChar for fields. Body
+// bytes 0x01-0x04 of the RTF text take the same way.
+enum MarkerCode : uint8_t {
+  MARK_PAGE_NUMBER = 1,
+  MARK_TIME = 2,
+  MARK_DATE = 3,
+  MARK_PAGE_BREAK = 4,
+};
+
+// One character for Reader.destination: into the body, a page capture, or nowhere. Never
+// fails.
+[[nodiscard]] RtfResult emitChar(uint8_t c);
+// emitChar for each byte of text, which holds no marker code, 0xFF, CR or LF.
+void emitRun(const uint8_t* text, size_t length);
