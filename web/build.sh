@@ -4,6 +4,7 @@
 # whole page: open OUTDIR/index.html from the file system, or copy the folder to any static host.
 #   web/build.sh OUTDIR [BUILDDIR]     (BUILDDIR: build-web in the top folder)
 # Needs Debian's emscripten, a C++ compiler, zlib1g-dev and console-data (for the font table).
+# JOBS: parallel compile jobs (4).
 set -euo pipefail
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   echo "usage: web/build.sh OUTDIR [BUILDDIR]" >&2
@@ -16,7 +17,7 @@ build=${2:-$root/build-web}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 font=${KALVEN_CONSOLE_FONT:-/usr/share/consolefonts/cp850-8x8.psf.gz}
-jobs=${JOBS:-8}
+jobs=${JOBS:-4}
 
 # emscripten's JavaScript optimizer needs acorn, which Debian keeps in /usr/share/nodejs
 # (node-acorn); a node from elsewhere does not look there by itself.
@@ -36,8 +37,10 @@ if [ ! -e "$table" ] || [ "$font" -nt "$table" ] || [ "$build/host/psf_to_table"
   "$build/host/psf_to_table" "$table" "SimConsoleFont8x8=$font"
 fi
 
+# KALVEN_WEB_LINK_OPT=-O0 links without emscripten's JavaScript optimizer (for a node it
+# does not run under); the C++ is compiled with -O2 either way.
 emcmake cmake -S "$root/web" -B "$build/wasm" -DKALVEN_FONT_TABLE="$table" \
-  -DKALVEN_WERROR="${KALVEN_WERROR:-ON}" >/dev/null
+  -DKALVEN_WERROR="${KALVEN_WERROR:-ON}" -DKALVEN_WEB_LINK_OPT="${KALVEN_WEB_LINK_OPT:--O2}" >/dev/null
 cmake --build "$build/wasm" -j"$jobs"
 
 cp "$build/wasm/kalven-batch.js" "$build/wasm/kalven-palmtop.js" "$out/"

@@ -203,6 +203,7 @@ PUNCTUATION = {
     '.': ('Period', 190, False), ',': ('Comma', 188, False), '-': ('Minus', 189, False),
     '_': ('Minus', 189, True), '/': ('Slash', 191, False), ';': ('Semicolon', 186, False),
     ':': ('Semicolon', 186, True), '=': ('Equal', 187, False), ' ': ('Space', 32, False),
+    '*': ('Digit8', 56, True),
 }
 SHIFT = 8
 
@@ -435,8 +436,10 @@ def test_palmtop(browser, args, work, checks):
     with open(os.path.join(folder, 'example.doc'), 'wb') as f:
         f.write(example)
     shutil.copy(os.path.join(HERE, 'testdata', 'palmtop.keys'), folder)
+    # No picker on its search path, as on the page, where no command can be run.
+    nowhere = tempfile.mkdtemp(dir=work)
     done = subprocess.run([args.headless, 'palmtop.keys'], cwd=folder, capture_output=True,
-                          timeout=TIMEOUT)
+                          timeout=TIMEOUT, env=dict(os.environ, PATH=nowhere))
     checks.check(done.returncode == 0, 'kalven-headless ran the script',
                  done.stderr.decode('latin-1'))
     _, _, _, want_rtf = run_batch(args.kalven, '/d', example, work, 'example.doc')
