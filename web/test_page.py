@@ -23,6 +23,8 @@ import subprocess
 import sys
 import tempfile
 import threading
+import functools
+import http.server
 import time
 import zlib
 
@@ -348,21 +350,27 @@ class Checks:
 
 # --- The tests -------------------------------------------------------------------------------
 
+def give_files(browser, paths, how, chooser, zone):
+    """Files for the page: chosen with the file input chooser, or dropped on the element zone."""
+    if how == 'chosen':
+        browser.call('DOM.setFileInputFiles', {'files': paths, 'nodeId': browser.node(chooser)},
+                     session=True)
+        return
+    box = browser.evaluate('''(() => { const zone = document.querySelector(%s);
+        zone.scrollIntoView({block: 'center'}); const r = zone.getBoundingClientRect();
+        return [r.x + r.width / 2, r.y + r.height / 2]; })()''' % json.dumps(zone))
+    data = {'items': [], 'files': paths, 'dragOperationsMask': 1}
+    for kind in ('dragEnter', 'dragOver', 'drop'):
+        browser.call('Input.dispatchDragEvent', {'type': kind, 'x': box[0], 'y': box[1],
+                                                 'data': data}, session=True)
+
+
 def convert_on_page(browser, path, how, direction):
     """Gives the page a file (chosen with the file input, or dropped on it) and waits for the
     conversion. Returns the page's result."""
     runs = browser.evaluate('kalvenPage.batch.runs')
     browser.evaluate('document.getElementById("direction").value = %s' % json.dumps(direction))
-    if how == 'chosen':
-        browser.call('DOM.setFileInputFiles', {'files': [path], 'nodeId': browser.node('#file')},
-                     session=True)
-    else:
-        box = browser.evaluate('''(() => { const r = document.getElementById("drop")
-            .getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()''')
-        data = {'items': [], 'files': [path], 'dragOperationsMask': 1}
-        for kind in ('dragEnter', 'dragOver', 'drop'):
-            browser.call('Input.dispatchDragEvent', {'type': kind, 'x': box[0], 'y': box[1],
-                                                     'data': data}, session=True)
+    give_files(browser, [path], how, '#file', '#drop')
     browser.wait_for('kalvenPage.batch.runs > %d' % runs, 'the conversion of ' + path)
     return browser.evaluate('''(() => { const r = kalvenPage.batch.result; return {
         status: r.status, lines: r.lines, command: r.command,
@@ -426,7 +434,19 @@ def test_batch(browser, args, work, checks):
             checks.check(saved_name.rsplit('.', 1)[0] == stem, what + 'saved as ' + saved_name)
 
 
-def test_palmtop(browser, args, work, checks):
+def compare_canvas(browser, png, what, checks):
+    width, height, encoded = browser.evaluate(CANVAS_PIXELS)
+    canvas = base64.b64decode(encoded)
+    want_width, want_height, want = png_indices(png)
+    differ = [i for i in range(len(want)) if i >= len(canvas) or canvas[i] != want[i]]
+    detail = ''
+    if differ:
+        detail = '%d pixels differ, the first at (%d, %d)' % (
+            len(differ), differ[0] % want_width, differ[0] // want_width)
+    checks.check((width, height) == (want_width, want_height) and not differ, what, detail)
+
+
+def test_palmtop(browser, args, work, checks, how):
     with open(os.path.join(HERE, 'testdata', 'palmtop.keys')) as f:
         script = f.read()
     with open(os.path.join(HERE, '..', 'examples', 'example.doc'), 'rb') as f:
@@ -449,9 +469,7 @@ def test_palmtop(browser, args, work, checks):
     with open(path, 'wb') as f:
         f.write(example)
     browser.evaluate('kalvenPage.whenPalmtopIdle()')
-    browser.call('DOM.setFileInputFiles', {'files': [path],
-                                           'nodeId': browser.node('#palmtop-files')},
-                 session=True)
+    give_files(browser, [path], how, '#palmtop-files', '#palmtop-drop')
     browser.wait_for('kalvenPage.palm.files.has("example.doc")', 'the file in the palmtop')
     browser.evaluate('document.getElementById("palmtop").focus()')
     for kind, value in script_steps(script):
@@ -461,16 +479,8 @@ def test_palmtop(browser, args, work, checks):
                     browser.call('Input.dispatchKeyEvent', event, session=True)
             continue
         browser.evaluate('kalvenPage.whenPalmtopIdle()')
-        width, height, encoded = browser.evaluate(CANVAS_PIXELS)
-        canvas = base64.b64decode(encoded)
-        want_width, want_height, want = png_indices(os.path.join(folder, value))
-        differ = [i for i in range(len(want)) if i >= len(canvas) or canvas[i] != want[i]]
-        detail = ''
-        if differ:
-            detail = '%d pixels differ, the first at (%d, %d)' % (
-                len(differ), differ[0] % want_width, differ[0] // want_width)
-        checks.check((width, height) == (want_width, want_height) and not differ,
-                     'canvas as kalven-headless: ' + value, detail)
+        compare_canvas(browser, os.path.join(folder, value), 'canvas as kalven-headless: ' + value,
+                       checks)
     browser.evaluate('kalvenPage.whenPalmtopIdle()')
     state = browser.evaluate('[kalvenPage.palm.running, kalvenPage.palm.exitStatus, '
                              'document.getElementById("palmtop-state").textContent]')
@@ -487,6 +497,20 @@ def test_palmtop(browser, args, work, checks):
                      'page gave %d bytes as %s' % (len(saved), saved_name))
         with open(os.path.join(folder, 'example.rtf'), 'rb') as f:
             checks.check(f.read() == want_rtf, 'kalven-headless converted the same')
+    # Started again, the program shows its main screen, in a folder that kept its files.
+    browser.evaluate('document.getElementById("restart").click()')
+    browser.evaluate('kalvenPage.whenPalmtopIdle()')
+    compare_canvas(browser, os.path.join(folder, 'main.png'), 'started again: the main screen',
+                   checks)
+    kept = browser.evaluate('kalvenPage.palm.running && kalvenPage.palm.module.FS.readdir('
+                            '"/palmtop").filter(n => !n.startsWith(".")).sort()')
+    checks.check(kept == ['example.doc', 'example.rtf'], 'started again with the same files',
+                 repr(kept))
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *_):
+        pass
 
 
 def main():
@@ -500,19 +524,31 @@ def main():
     args.headless = os.path.abspath(args.headless)
     work = tempfile.mkdtemp(prefix='kalven-web-test.')
     checks = Checks()
-    browser = None
+    # The page from the file system, and from a static HTTP server of the same folder; the
+    # palmtop gets its file chosen in the one, dropped in the other.
+    handler = functools.partial(QuietHandler, directory=os.path.abspath(args.page))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    origins = [('file://' + os.path.abspath(os.path.join(args.page, 'index.html')), 'chosen'),
+               ('http://127.0.0.1:%d/' % server.server_address[1], 'dropped')]
     try:
-        url = 'file://' + os.path.abspath(os.path.join(args.page, 'index.html'))
-        browser = Chromium(args.chromium, url, os.path.join(work, 'profile'))
-        browser.wait_for('document.readyState === "complete" && !!window.kalvenPage',
-                         'the page to load')
-        test_batch(browser, args, work, checks)
-        test_palmtop(browser, args, work, checks)
-    except Exception as error:  # a broken page or browser fails the run with its reason
-        checks.check(False, 'the test ran to its end', '%s: %s' % (type(error).__name__, error))
+        for number, (url, how) in enumerate(origins):
+            print('--- ' + url)
+            browser = None
+            try:
+                browser = Chromium(args.chromium, url, os.path.join(work, 'profile%d' % number))
+                browser.wait_for('document.readyState === "complete" && !!window.kalvenPage',
+                                 'the page to load')
+                test_batch(browser, args, work, checks)
+                test_palmtop(browser, args, work, checks, how)
+            except Exception as error:  # a broken page or browser fails the run with its reason
+                checks.check(False, 'the test ran to its end',
+                             '%s: %s' % (type(error).__name__, error))
+            finally:
+                if browser:
+                    browser.close()
     finally:
-        if browser:
-            browser.close()
+        server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
     print("all checks passed" if not checks.failures else "%d checks failed" % checks.failures)
     return 1 if checks.failures else 0
