@@ -50,8 +50,11 @@ class Chromium:
                 '--disable-gpu', '--no-first-run', '--no-default-browser-check',
                 '--user-data-dir=' + profile, '--window-size=1400,1000',
                 '--allow-file-access-from-files', url]
-        self.process = subprocess.Popen(args, preexec_fn=connect, close_fds=False,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What the browser says goes to a file, shown when it fails.
+        self.log_path = os.path.join(profile + '.log')
+        with open(self.log_path, 'wb') as log:
+            self.process = subprocess.Popen(args, preexec_fn=connect, close_fds=False,
+                                            stdout=log, stderr=log)
         for fd in (to_browser[0], from_browser[1], child_in, child_out):
             os.close(fd)
         self.send_fd = to_browser[1]
@@ -145,6 +148,13 @@ class Chromium:
         if not found:
             raise RuntimeError('no element ' + selector)
         return found
+
+    def log_tail(self, lines=20):
+        try:
+            with open(self.log_path, 'rb') as f:
+                return b''.join(f.readlines()[-lines:]).decode('utf-8', 'replace')
+        except OSError:
+            return ''
 
     def close(self):
         try:
@@ -522,6 +532,9 @@ def main():
     args = parser.parse_args()
     args.kalven = os.path.abspath(args.kalven)
     args.headless = os.path.abspath(args.headless)
+    if not os.path.exists(os.path.join(args.page, 'index.html')):
+        print('test_page.py: no page in %s (web/build.sh makes it)' % args.page)
+        return 1
     work = tempfile.mkdtemp(prefix='kalven-web-test.')
     checks = Checks()
     # The page from the file system, and from a static HTTP server of the same folder; the
@@ -544,6 +557,13 @@ def main():
             except Exception as error:  # a broken page or browser fails the run with its reason
                 checks.check(False, 'the test ran to its end',
                              '%s: %s' % (type(error).__name__, error))
+                if browser:
+                    print('the browser said:\n' + browser.log_tail())
+                    for event in browser.events:
+                        if event.get('method') == 'Runtime.exceptionThrown':
+                            details = event['params']['exceptionDetails']
+                            print('the page threw: ' + details.get('exception', {}).get(
+                                'description', details.get('text', '')))
             finally:
                 if browser:
                     browser.close()
