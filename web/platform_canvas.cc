@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/platform_sim.h"
-#include "ui/platform_sim_cp850.h"
+#include "sim/platform_sim.h"
+#include "sim/platform_sim_cp850.h"
 
 namespace {
 
