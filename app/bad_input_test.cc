@@ -24,6 +24,7 @@
 #include "testing/conversion.h"
 #include "testing/documents.h"
 #include "testing/test_util.h"
+#include "ui/platform.h"
 
 namespace {
 

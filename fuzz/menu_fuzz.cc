@@ -46,7 +46,6 @@ namespace {
 // Rows of the title bar and the key bar, which commands redraw.
 constexpr int TITLE_BAR_ROWS = 10;
 constexpr int KEY_BAR_TOP = 190;
-constexpr uint8_t SERVICE61_GRAPHICS = 0x20;
 
 // Wind-down keys allowed before the program counts as stuck outside its main loop.
 constexpr int MAX_WIND_DOWN = 64;
@@ -262,8 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The interactive start, then its main loop step by step.
   checkPlatform();
-  initGraphics();
-  palmService61(SERVICE61_GRAPHICS);
+  enterGraphicsScreen();
   drawTitleBar(TITLE_TEXT);
   drawKeyBar(MAIN_KEY_LABELS);
   R.mainScreen = simScreen();

@@ -182,7 +182,7 @@ TEST_F(RtfToDocTest, FullOutputIsAWriteFailure) {
   std::FILE* in = inputStream("{\\rtf1 x}");
   std::FILE* out = std::fopen("/dev/full", "wb");
   ASSERT_NE(nullptr, out);
-  const ConversionOutcome outcome = convertRtfStream(in, out);
+  const ConversionOutcome outcome = convertRtfStaged(in, out);
   std::fclose(out);
   std::fclose(in);
   EXPECT_TRUE(outcome.writeFailed);

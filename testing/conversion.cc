@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/conversion.h"
 #include "app/entry.h"
 #include "memo/doc_to_rtf.h"
 #include "rtf/rtf_to_doc.h"
@@ -86,5 +87,5 @@ Conversion convertDoc(const std::string& doc, Console console) {
 }
 
 Conversion convertRtf(const std::string& rtf, Console console) {
-  return convertInMemory(convertRtfStream, rtf, console);
+  return convertInMemory(convertRtfStaged, rtf, console);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/conversion.h"  // convertRtfStaged: the RTF converter as the program runs it
 #include "convert/stream.h"
 
 // A read stream over bytes (which must outlive it). fmemopen refuses an empty buffer on some
