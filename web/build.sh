@@ -34,7 +34,7 @@ if [ ! -x "$build/host/psf_to_table" ] || [ "$root/tools/psf_to_table.cc" -nt "$
 fi
 table=$build/host/sim_font_tables.cc
 if [ ! -e "$table" ] || [ "$font" -nt "$table" ] || [ "$build/host/psf_to_table" -nt "$table" ]; then
-  "$build/host/psf_to_table" "$table" "SimConsoleFont8x8=$font"
+  "$build/host/psf_to_table" "$table" "SIM_CONSOLE_FONT_8X8=$font"
 fi
 
 # KALVEN_WEB_LINK_OPT=-O0 links without emscripten's JavaScript optimizer (for a node it
