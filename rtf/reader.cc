@@ -109,14 +109,24 @@ RtfResult GroupStack::push(const GroupState& state) {
   uint8_t* const below = bytesOf(top_);
   uint8_t* p = block_->bytes + block_->used;
   uint8_t pairs = 0;
-  for (size_t i = 0; i < STATE_BYTES; ++i) {
+  const auto takeByte = [&](size_t i) {
     if (now[i] != below[i]) {
       *p++ = static_cast<uint8_t>(i);
       *p++ = below[i];
       below[i] = now[i];
       ++pairs;
     }
+  };
+  // Eight bytes at a time: most of a state is as it was.
+  size_t i = 0;
+  for (; i + 8 <= STATE_BYTES; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, now + i, 8);
+    std::memcpy(&b, below + i, 8);
+    if (a == b) continue;
+    for (size_t j = i; j < i + 8; ++j) takeByte(j);
   }
+  for (; i < STATE_BYTES; ++i) takeByte(i);
   *p++ = pairs;
   block_->used = static_cast<size_t>(p - block_->bytes);
   return RTF_OK;
