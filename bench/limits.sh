@@ -41,7 +41,7 @@ measure() {
 
 has_row() { [[ " $rows " == *" $1 "* ]]; }
 
-# Ten million opening braces: one group record each, never closed.
+# Ten million opening braces, never closed.
 if has_row braces; then
   head -c 10000000 /dev/zero | tr '\0' '{' >braces.rtf
   measure "10M '{' (RTF to Memo)" /r braces.rtf braces.doc
@@ -49,7 +49,7 @@ if has_row braces; then
   rm -f braces.rtf braces.doc
 fi
 
-# Deeper than the memory allowed: 20 million groups with the address space limited to 1 GiB.
+# 20 million groups with the address space limited to 1 GiB: they fit in one counted record.
 if has_row braces_limited; then
   head -c 20000000 /dev/zero | tr '\0' '{' >braces.rtf
   (
@@ -60,7 +60,7 @@ if has_row braces_limited; then
   rm -f braces.rtf braces.doc
 fi
 
-# The same depth, closed again: every record is taken and given back.
+# The same depth, closed again: the count goes up and back down.
 if has_row braces_closed; then
   { head -c 10000000 /dev/zero | tr '\0' '{'; printf 'x'; head -c 10000000 /dev/zero | tr '\0' '}'; } \
     >nested.rtf

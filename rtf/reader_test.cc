@@ -14,7 +14,7 @@
 #include "rtf/rtf_test_util.h"
 #include "testing/test_util.h"
 
-// Allocations of group records can be made to fail: after FailAllocationsAfter more successful
+// Allocations of group stack blocks can be made to fail: after FailAllocationsAfter more successful
 // nothrow allocations (negative: never), every one returns null.
 namespace {
 long FailAllocationsAfter = -1;
