@@ -48,7 +48,8 @@ constexpr uint8_t COUNTED = 0x80;
 constexpr size_t STATE_BYTES = sizeof(GroupState);
 static_assert(STATE_BYTES < COUNTED, "a record counts its pairs in seven bits");
 static_assert(STATE_BYTES <= 256, "an offset in the state is one byte");
-static_assert(std::is_trivially_copyable_v<GroupState>, "states are compared and copied as bytes");
+static_assert(std::is_trivially_copyable_v<GroupState>,
+              "states are copied and told apart as bytes");
 constexpr size_t LARGEST_RECORD = 2 * STATE_BYTES + COUNT_BYTES + 1;
 
 uint8_t* bytesOf(GroupState& state) { return reinterpret_cast<uint8_t*>(&state); }
@@ -156,6 +157,7 @@ void GroupStack::pop() {
     --blocks_;
   }
 }
+
 const char* rtfResultName(RtfResult result) {
   constexpr const char* NAMES[] = {
       "RTF_OK",
