@@ -95,7 +95,7 @@ RunResult runKalvenAsUser(const std::vector<std::string>& args, const std::strin
   });
 }
 
-TEST(BadInput, DeepNestingCostsOneGroupRecordAndEndsCleanly) {
+TEST(BadInput, DeepNestingEndsCleanly) {
   ScopedTempDir dir;
   // A million groups opened and never closed: the parse ends with groups open (code 3) and
   // the document holds the preamble alone.
@@ -115,6 +115,18 @@ TEST(BadInput, DeepNestingCostsOneGroupRecordAndEndsCleanly) {
   EXPECT_EQ(r.output, RUNNING + DONE);
   EXPECT_EQ(toHex(bodyOf(readFile(dir.file("nested.doc")))),
             toHex(BOLD_ON + "x" + hex("FF 04 20 03 FF") + "y"));
+
+  // Millions of groups that each save another state fill the memory for saved states: a parse
+  // error of its own, and the document of what was read.
+  std::string alternating = "a";
+  for (int i = 0; i < 1500000; ++i) alternating += "{\\b{\\b0 ";
+  writeFile(dir.file("deep.rtf"), alternating + "z");
+  r = runKalven({"/r", "deep.rtf", "deep.doc"}, dir.path());
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.output, RUNNING + "error 8 parsing rtf\n" + DONE);
+  const std::string deep = readFile(dir.file("deep.doc"));
+  EXPECT_EQ(memoDocumentFault(deep), "");
+  EXPECT_EQ(bodyOf(deep), "a");
 }
 
 TEST(BadInput, NumbersCountsAndWordsOfAnyLengthAreConsumedWhole) {
