@@ -1,20 +1,24 @@
 // One conversion between two named files, the same for both directions: the files are opened
-// here, a conversion onto its own input is refused, the stream converter runs between the
-// start and end reports, and a file that cannot be opened ends a batch run (app/report.h).
+// here (through ui/platform.h), a conversion onto its own input is refused, the stream
+// converter runs between the start and end reports, and a file that cannot be opened ends a
+// batch run (app/report.h).
 #pragma once
 #include <cstdio>
 #include <string>
 
-#include "convert/report.h"
+#include "convert/stream.h"
 
-// A converter from one open stream to another (convertDocStream, convertRtfStream).
-using StreamConverter = ConversionOutcome (*)(std::FILE* in, std::FILE* out);
+// The RTF converter with the program's staging file for the body (null when none can be had:
+// the converter reports that).
+ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out);
 
 // Converts the file input into the file output with convert. Returns the exit status of the
 // conversion (EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED; EXIT_CANNOT_OPEN in the
 // interactive mode, where a file that cannot be opened does not end the program). Input and
 // output that are one file are refused before the output is opened. A folder as input counts
-// as an input that cannot be opened.
+// as an input that cannot be opened. The output takes the place of an existing file only when
+// the input was read to its end and everything was written (outputOpen, ui/platform.h); else
+// the file that was there stays as it was, and a new name is not created.
 [[nodiscard]] int convertFile(const std::string& input, const std::string& output,
                               StreamConverter convert);
 

@@ -29,13 +29,14 @@
 #include "app/shell.h"
 #include "fuzz/fuzz_util.h"
 #include "memo/doc_to_rtf.h"
+#include "sim/platform_sim.h"
+#include "testing/bytes.h"
 #include "testing/program_state.h"
 #include "ui/bars.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/event.h"
 #include "ui/menu.h"
-#include "ui/platform_sim.h"
 #include "ui/window.h"
 
 extern "C" [[noreturn]] void __real_exit(int status);
@@ -45,7 +46,6 @@ namespace {
 // Rows of the title bar and the key bar, which commands redraw.
 constexpr int TITLE_BAR_ROWS = 10;
 constexpr int KEY_BAR_TOP = 190;
-constexpr uint8_t SERVICE61_GRAPHICS = 0x20;
 
 // Wind-down keys allowed before the program counts as stuck outside its main loop.
 constexpr int MAX_WIND_DOWN = 64;
@@ -62,11 +62,11 @@ constexpr const char* TYPED_NAMES[] = {"a.doc",   "b.rtf",  "*",     "new.rtf",
 
 // The fixtures a typed name can reach, written into the run directory before each run.
 const std::string FIXTURE_DOC =
-    hexBytes("FF 04 21 03 FF 41 FF 04 20 03 FF 0D 0A 42 FF 07 40 6E 00 07 06 FF 7B 5C 7D");
+    hex("FF 04 21 03 FF 41 FF 04 20 03 FF 0D 0A 42 FF 07 40 6E 00 07 06 FF 7B 5C 7D");
 const std::string FIXTURE_RTF = "{\\rtf1\\pc{\\header H \\chpgn}{\\b bold}\\par x\\'e9}";
 // And two with bad content, whose conversions show error boxes: an unknown object and a cut
 // one; a header too long to keep and a stray closing brace.
-const std::string BAD_DOC = hexBytes("41 FF 04 77 03 FF 42 FF 07 40");
+const std::string BAD_DOC = hex("41 FF 04 77 03 FF 42 FF 07 40");
 const std::string BAD_RTF =
     "{\\rtf1{\\header " + std::string(90, 'h') + "}x}}" + std::string(3, 'y');
 
@@ -261,8 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The interactive start, then its main loop step by step.
   checkPlatform();
-  initGraphics();
-  palmService61(SERVICE61_GRAPHICS);
+  enterGraphicsScreen();
   drawTitleBar(TITLE_TEXT);
   drawKeyBar(MAIN_KEY_LABELS);
   R.mainScreen = simScreen();

@@ -1,21 +1,15 @@
 #include "rtf/rtf_to_doc.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 
+#include "convert/stream.h"
 #include "memo/memo_format.h"
 #include "rtf/keywords.h"
 
-PageCapture headerCapture;
-PageCapture footerCapture;
-uint8_t lastBold;
-uint8_t lastUnderline;
+PageCapture HeaderCapture;
+PageCapture FooterCapture;
+uint8_t LastBold;
+uint8_t LastUnderline;
 
 namespace {
 
@@ -50,13 +44,12 @@ constexpr AttributeObject UNDERLINE_OFF = attributeObject(GLED_UNDERLINE_OFF);
 constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
 
-// The body on its way to the staging file, written in large blocks.
-constexpr size_t BODY_BLOCK = 64 * 1024;
+// The body on its way to the staging file, written in blocks.
 struct BodyFile {
   std::FILE* file;
   size_t used;
   bool failed;
-  uint8_t block[BODY_BLOCK];
+  uint8_t block[BODY_BLOCK_SIZE];
 };
 BodyFile Body;
 
@@ -69,14 +62,14 @@ void flushBlock() {
 }
 
 inline void putByte(uint8_t c) {
-  if (Body.used == BODY_BLOCK) flushBlock();
+  if (Body.used == BODY_BLOCK_SIZE) flushBlock();
   Body.block[Body.used++] = c;
 }
 
 void putBytes(const uint8_t* bytes, size_t n) {
   while (n > 0) {
-    if (Body.used == BODY_BLOCK) flushBlock();
-    const size_t room = BODY_BLOCK - Body.used;
+    if (Body.used == BODY_BLOCK_SIZE) flushBlock();
+    const size_t room = BODY_BLOCK_SIZE - Body.used;
     const size_t take = n < room ? n : room;
     std::memcpy(Body.block + Body.used, bytes, take);
     Body.used += take;
@@ -135,35 +128,12 @@ void appendItem(PageCapture& capture, uint8_t c) {
   capture.text[capture.length] = 0x00;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// An anonymous file in TMPDIR (or /tmp) that vanishes when it is closed: no name another
-// program or a second conversion could meet, and nothing left behind on any path.
-std::FILE* openStagingFile() {
-  const char* dir = std::getenv("TMPDIR");
-  if (dir == nullptr || *dir == '\0') dir = "/tmp";
-  int fd = open(dir, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without unnamed files: a unique name, removed at once.
-    std::string name = std::string(dir) + "/kalven-body-XXXXXX";
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) unlink(name.c_str());
-  }
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "w+b");
-  if (file == nullptr) close(fd);
-  return file;
-}
-
 // Copies the staged body after the preamble. False when the staging file could not be read
 // back; a failed write shows in out's error flag.
 bool copyStagedBody(std::FILE* staging, std::FILE* out) {
   if (std::fseek(staging, 0, SEEK_SET) != 0) return false;
   size_t n;
-  while ((n = std::fread(Body.block, 1, BODY_BLOCK, staging)) > 0) {
+  while ((n = std::fread(Body.block, 1, BODY_BLOCK_SIZE, staging)) > 0) {
     if (std::fwrite(Body.block, 1, n, out) != n) return true;
   }
   return !std::ferror(staging);
@@ -177,10 +147,10 @@ void reportStagingFailure() {
 }  // namespace
 
 void resetCharacterSink(std::FILE* body) {
-  headerCapture = {};
-  footerCapture = {};
-  lastBold = 0;
-  lastUnderline = 0;
+  HeaderCapture = {};
+  FooterCapture = {};
+  LastBold = 0;
+  LastUnderline = 0;
   Body.file = body;
   Body.used = 0;
   Body.failed = false;
@@ -202,10 +172,10 @@ RtfResult emitChar(uint8_t c) {
     case DEST_SKIP:
       break;
     case DEST_HEADER:
-      appendToCapture(headerCapture, c);
+      appendToCapture(HeaderCapture, c);
       break;
     case DEST_FOOTER:
-      appendToCapture(footerCapture, c);
+      appendToCapture(FooterCapture, c);
       break;
     case DEST_FIELD_INSTRUCTION:
       noteFieldInstruction(c);
@@ -234,10 +204,10 @@ namespace {
 
 [[gnu::always_inline]] inline void writeAttributeChanges() {
   const CharProps& props = Reader.charProps;
-  if (props.bold != lastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
-  if (props.underline != lastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
-  lastBold = props.bold;
-  lastUnderline = props.underline;
+  if (props.bold != LastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
+  if (props.underline != LastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
+  LastBold = props.bold;
+  LastUnderline = props.underline;
 }
 
 // Held tabs in front of c: written with c's attributes, or dropped by a paragraph end.
@@ -278,33 +248,32 @@ void endTableRow() {
   Table.endsParagraph &= ~CELL_ENDS_PARAGRAPH;
 }
 
-ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
+ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out) {
   ConversionOutcome outcome{false, false};
-  FilePtr staging(openStagingFile());
-  if (!staging) {
+  if (staging == nullptr) {
     reportProblem("\nERROR : no temporary file for the body could be created !",
                   "No TEMPFILE for the body");
     outcome.writeFailed = true;
     return outcome;
   }
 
-  resetCharacterSink(staging.get());
+  resetCharacterSink(staging);
   if (parseRtfFile(in) != RTF_OK) outcome.badContent = true;
   if (std::ferror(in)) {
     reportProblem("\nERROR : the RTF file could not be read completely !", "Unable to read INFILE");
     outcome.badContent = true;
   }
-  if (headerCapture.cut || footerCapture.cut) {
+  if (HeaderCapture.cut || FooterCapture.cut) {
     reportProblem("\nERROR : header or footer text longer than 79 bytes, cut there !",
                   "Header or footer cut");
     outcome.badContent = true;
   }
   bool stagedWhole = flushBody();
 
-  std::memcpy(PageHeaderText, headerCapture.text, headerCapture.length + 1u);
-  std::memcpy(PageFooterText, footerCapture.text, footerCapture.length + 1u);
+  std::memcpy(PageHeaderText, HeaderCapture.text, HeaderCapture.length + 1u);
+  std::memcpy(PageFooterText, FooterCapture.text, FooterCapture.length + 1u);
   writeMemoPreamble(out);
-  if (stagedWhole) stagedWhole = copyStagedBody(staging.get(), out);
+  if (stagedWhole) stagedWhole = copyStagedBody(staging, out);
   if (!stagedWhole) {
     reportStagingFailure();
     outcome.writeFailed = true;

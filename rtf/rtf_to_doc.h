@@ -1,6 +1,7 @@
 // The RTF to Memo document converter, with the reader's character sink (rtf/sink.h) and the
 // body writer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -8,13 +9,16 @@
 #include "rtf/reader.h"
 #include "rtf/sink.h"
 
-// The conversion, on open streams: the RTF in, the Memo document out. Stages the body in an
-// anonymous temporary file (in TMPDIR, else /tmp) so that the preamble can stand first.
-// Reports (convert/report.h) the reader's parse error, a read error, a cut header or footer,
-// and a staging file that cannot be had or written. Bad content: a parse error, a read
-// error, a cut page text. Write failure: the staging file, or out (flushed; its close is the
-// caller's). Nothing is written to out when no staging file can be had.
-[[nodiscard]] ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out);
+// The conversion, on open streams: the RTF in, the Memo document out, the body staged in
+// staging (an empty read-write stream, the caller's to close) so that the preamble can stand
+// first. Reports (convert/report.h) the reader's parse error, a read error, a cut header or
+// footer, and a staging file that is missing (null) or cannot be written. Bad content: a
+// parse error, a read error, a cut page text. Write failure: the staging file, or out
+// (flushed; its close is the caller's). Nothing is written to out without a staging file.
+[[nodiscard]] ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out);
+
+// The body is staged, and copied behind the preamble, in blocks of this size.
+inline constexpr size_t BODY_BLOCK_SIZE = 64 * 1024;
 
 // Header and footer text as the reader captures it: 79 bytes at most, zero-terminated, a date
 // field with NUL_PLACEHOLDER for its 0x00. A field's 8 bytes go in whole or not at all; once an
@@ -27,14 +31,14 @@ struct PageCapture {
   uint8_t cut;
   uint8_t heldBreaks;  // paragraph ends since the last item (counted up to 255)
 };
-extern PageCapture headerCapture;
-extern PageCapture footerCapture;
+extern PageCapture HeaderCapture;
+extern PageCapture FooterCapture;
 
 // Bold and underline as the body last received them.
-extern uint8_t lastBold;
-extern uint8_t lastUnderline;
+extern uint8_t LastBold;
+extern uint8_t LastUnderline;
 
-// Empties both captures, sets lastBold and lastUnderline to 0 and sends the body to body; a
+// Empties both captures, sets LastBold and LastUnderline to 0 and sends the body to body; a
 // parse (parseRtfFile) then fills them.
 void resetCharacterSink(std::FILE* body);
 // Writes what the body holds back; false when any write of the body has failed.

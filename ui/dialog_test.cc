@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/screen.h"
 #include "ui/bars.h"
-#include "ui/ui_test_util.h"
 
 namespace {
 
@@ -35,12 +35,12 @@ struct DialogRun {
   std::vector<uint8_t> screen;
 };
 
-DialogRun runScript(const std::string& script) {
-  resetToolkit();
+DialogRun runScript(const std::string& script, uint16_t fieldCount = 2) {
+  resetProgramState();
   openDialog();
   queueKeys(script);
   DialogRun run;
-  run.result = runDialog(2, OK_X, OK_Y, CANCEL_X, CANCEL_Y);
+  run.result = runDialog(fieldCount, OK_X, OK_Y, CANCEL_X, CANCEL_Y);
   EXPECT_EQ(0u, simQueuedEvents()) << "keys left over";
   run.text1 = fieldText(1);
   run.text2 = fieldText(2);
@@ -130,6 +130,34 @@ TEST_F(DialogTest, FocusEditingAndResults) {
   }
 }
 
+// With one field, or none, the focus goes from field 1 to the buttons; field 2 is never edited.
+TEST_F(DialogTest, OneFieldOrNoneLeadsFromFieldOneToTheButtons) {
+  struct Case {
+    const char* script;
+    uint16_t result;
+    const char* text1;
+    bool ok, cancel;
+  };
+  const Case cases[] = {
+      {"a Enter", DIALOG_OK, "a", true, false},
+      {"a Tab Esc", DIALOG_CANCEL, "a", true, false},
+      {"Tab Tab Enter", DIALOG_CANCEL, "", false, true},
+      {"Tab Tab Tab b Enter", DIALOG_OK, "b", true, false},
+      {"a Tab Tab Tab Tab F10", DIALOG_OK, "a", false, false},
+  };
+  for (const uint16_t count : {1, 0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.script) + " with fields: " + std::to_string(count));
+      const DialogRun run = runScript(c.script, count);
+      EXPECT_EQ(c.result, run.result);
+      EXPECT_EQ(c.text1, run.text1);
+      EXPECT_EQ("", run.text2);
+      EXPECT_EQ(c.ok, run.okInverted);
+      EXPECT_EQ(c.cancel, run.cancelInverted);
+    }
+  }
+}
+
 TEST_F(DialogTest, FieldsAreDefinedEmptyWithTheirBoxes) {
   const PixelBox label = inkBox(FONT_10X11, "MEMO-File (.DOC)");
   initGraphics();
@@ -170,8 +198,8 @@ TEST_F(DialogTest, CapacityIsKeptWithinTheRecord) {
   std::string many;
   for (int i = 0; i < 70; ++i) many += "z ";
   queueKeys(many + "Enter");
-  EXPECT_EQ(0x1C, editField(FIELD_TEXT, DialogFields[3].x, DialogFields[3].y,
-                            DialogFields[3].capacity, 0, &DialogFields[3].lengthByte));
+  EXPECT_EQ(0x1C, editField(DialogFields[3].x, DialogFields[3].y, DialogFields[3].capacity, 0,
+                            &DialogFields[3].lengthByte));
   EXPECT_EQ(std::string(FIELD_MAX_CAPACITY, 'z'), fieldText(3));
 }
 
@@ -245,7 +273,7 @@ TEST_F(DialogTest, EditFieldPlacesTheCursorInItsOrder) {
   queueKeys("a #01 Tab");
   simClearLog();
   DialogField& f = DialogFields[1];
-  EXPECT_EQ(0x0F, editField(f.kind, f.x, f.y, f.capacity, f.length, &f.lengthByte));
+  EXPECT_EQ(0x0F, editField(f.x, f.y, f.capacity, f.length, &f.lengthByte));
   EXPECT_EQ(
       "gfxSetRule 8\n"
       "cursorSetShape\ncursorConfigure 9\ncursorOn\ncursorMove 209 85\ncursorShow\n"
