@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "ui/platform.h"
 #include "ui/platform_sim.h"
 #include "ui/platform_sim_script.h"
 
@@ -31,6 +32,7 @@ bool readWhole(const char* path, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  argv = programArguments(&argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: kalven-headless SCRIPT\n");
     return EXIT_BAD_SCRIPT;

@@ -8,6 +8,7 @@
 
 #include "app/entry.h"
 #include "ui/event.h"
+#include "ui/platform.h"
 #include "ui/platform_sim.h"
 #include "ui/platform_window.h"
 
@@ -28,6 +29,7 @@ bool parseScale(const char* text, int* scale) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  argv = programArguments(&argc, argv);
   int scale = DEFAULT_SCALE;
   bool ok = true;
   for (int i = 1; i < argc && ok; ++i) {
