@@ -245,6 +245,11 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
     *error = EISDIR;
     return false;
   }
+  // A read-only file may not be written, nor replaced, by anybody (administrators too).
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    *error = EACCES;
+    return false;
+  }
   auto staged = new StagedOutput{wide, std::wstring(), false};
   // Opening an existing output for writing, without changing it, shows that the user may
   // write it and whether it is a file or a device.
