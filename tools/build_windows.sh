@@ -17,5 +17,5 @@ fi
 cmake -S "$source_dir" -B "$build_dir" \
   -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64.cmake" \
   -DKALVEN_HOST_PSF_TO_TABLE="$host_tool" -DKALVEN_WERROR=ON
-cmake --build "$build_dir" -j"$jobs" --target kalven kalven-headless
+cmake --build "$build_dir" -j"$jobs" --target kalven kalven-headless platform_files_wintest
 ls -l "$build_dir/kalven.exe" "$build_dir/kalven-headless.exe"
