@@ -21,6 +21,7 @@
 #include "memo/memo_format.h"
 #include "rtf/rtf_to_doc.h"
 #include "testing/test_util.h"
+#include "ui/platform.h"
 
 namespace {
 
@@ -102,6 +103,14 @@ struct StreamRun {
   ConversionOutcome outcome;
   std::string console;
 };
+ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
+  int error = 0;
+  std::FILE* staging = fileOpenStaging(&error);
+  const ConversionOutcome outcome = convertRtfStream(in, staging, out);
+  if (staging != nullptr) std::fclose(staging);
+  return outcome;
+}
+
 StreamRun convertInMemory(ConversionOutcome (*convert)(std::FILE*, std::FILE*),
                           const std::string& input) {
   BatchMode = 1;
@@ -296,7 +305,7 @@ TEST(BadInput, RtfCutAnywhereGivesAWellFormedDocument) {
       "{\\pict\\bin4 {}\\}x}\\par\\page\\sbkpage7 end}";
   for (size_t cut = 0; cut <= rtf.size(); ++cut) {
     SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
-    const StreamRun run = convertInMemory(convertRtfStream, rtf.substr(0, cut));
+    const StreamRun run = convertInMemory(convertRtfStaged, rtf.substr(0, cut));
     EXPECT_FALSE(run.outcome.writeFailed);
     EXPECT_EQ(memoDocumentFault(run.out), "");
     EXPECT_TRUE(consoleIsKnown(run.console)) << run.console;

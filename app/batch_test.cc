@@ -102,27 +102,38 @@ TEST(Batch, AnythingElseIsAnInteractiveStartThatPrintsTheUsage) {
   }
 }
 
-TEST(Batch, FileThatCannotBeOpenedEndsWithTheShortUsage) {
+TEST(Batch, FileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheShortUsage) {
   ScopedTempDir dir;
   writeFile(dir.file("in.doc"), SMALL_DOC);
   writeFile(dir.file("in.rtf"), SMALL_RTF_INPUT);
   mkdir(dir.file("folder").c_str(), 0755);
-  const std::vector<std::vector<std::string>> cases = {
-      {"/d", dir.file("missing.doc"), dir.file("out.rtf")},
-      {"/d", dir.file("folder"), dir.file("out.rtf")},  // a folder is no document
-      {"/d", dir.file("in.doc"), dir.file("no/such/out.rtf")},
-      {"/d", dir.file("in.doc"), dir.file("folder")},
-      {"/r", dir.file("missing.rtf"), dir.file("out.doc")},
-      {"/r", dir.file("in.rtf"), dir.file("no/such/out.doc")},
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;  // standard error
   };
-  for (const std::vector<std::string>& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    const RunResult r = runKalven(args);
+  const Case cases[] = {
+      {{"/d", "nothere.doc", "x.rtf"},
+       "kalven: cannot open input \"nothere.doc\": No such file or directory\n"},
+      {{"/d", "folder", "out.rtf"},  // a folder is no document
+       "kalven: cannot open input \"folder\": Is a directory\n"},
+      {{"/d", "in.doc", "no/such/out.rtf"},
+       "kalven: cannot open output \"no/such/out.rtf\": No such file or directory\n"},
+      {{"/d", "in.doc", "folder"}, "kalven: cannot open output \"folder\": Is a directory\n"},
+      {{"/r", "missing.rtf", "out.doc"},
+       "kalven: cannot open input \"missing.rtf\": No such file or directory\n"},
+      {{"/r", "in.rtf", "no/such/out.doc"},
+       "kalven: cannot open output \"no/such/out.doc\": No such file or directory\n"},
+      {{"/r", "in.rtf", ""}, "kalven: cannot open output \"\": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::string errors;
+    const RunResult r = runKalven(c.args, dir.path(), &errors);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.output, SHORT_USAGE);
+    EXPECT_EQ(errors, c.error);
   }
-  EXPECT_FALSE(fileExists(dir.file("out.rtf")));
-  EXPECT_FALSE(fileExists(dir.file("out.doc")));
+  for (const char* name : {"x.rtf", "out.rtf", "out.doc"}) EXPECT_FALSE(fileExists(dir.file(name)));
 }
 
 TEST(Batch, InputNamedAsOutputIsRefusedAndKept) {
@@ -138,9 +149,12 @@ TEST(Batch, InputNamedAsOutputIsRefusedAndKept) {
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
-    const RunResult r = runKalven(args, dir.path());
+    std::string errors;
+    const RunResult r = runKalven(args, dir.path(), &errors);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.output, SAME_FILE + SHORT_USAGE);
+    EXPECT_EQ(errors, "kalven: cannot open output \"" + args[2] +
+                          "\": the same file as the input \"" + args[1] + "\"\n");
     EXPECT_EQ(readFile(dir.file("in.doc")), SMALL_DOC);
     EXPECT_EQ(readFile(dir.file("in.rtf")), SMALL_RTF_INPUT);
   }

@@ -173,7 +173,7 @@ TEST_F(ConvertDialogs, AStarWithMoreIsAFileNameNotAPick) {
     SCOPED_TRACE(name);
     runDialog(runDocToRtfDialog, {name, "{Enter}", "out.rtf", "{Enter}"});
     EXPECT_EQ(name, DocFileName);
-    EXPECT_TRUE(logged("gfxText 180 90 Unable to open INFILE"));
+    EXPECT_TRUE(logged("gfxText 180 90 " + std::string(name) + ": not found")) << simLog();
   }
   EXPECT_FALSE(fileExists(dir.file("pick.log")));
 }

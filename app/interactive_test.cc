@@ -73,6 +73,7 @@ class Interactive : public testing::Test {
     Pictures pictures;
     pictures.drawMain(shots.file("expected-main.png"));
     pictures.drawBox(shots.file("expected-infile.png"), [] { showError("Unable to open INFILE"); });
+    pictures.drawBox(shots.file("expected-none.png"), [] { showError("NONE: not found"); });
     pictures.drawBox(shots.file("expected-help.png"), showHelp);
   }
 
@@ -203,7 +204,7 @@ TEST_F(Interactive, AFailingPickerLeavesTheMemoNameNone) {
            "key Enter", "key F8"},
           bin.path());
   EXPECT_EQ(0, r.exitCode);
-  EXPECT_EQ(picture("expected-infile.png"), picture("box.png"));
+  EXPECT_EQ(picture("expected-none.png"), picture("box.png"));
   EXPECT_EQ((std::set<std::string>{"in.doc", "in.rtf"}), filesIn(work.path()));
 }
 

@@ -1,6 +1,9 @@
 #include "app/report.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/boxes.h"
 #include "app/entry.h"
@@ -18,24 +21,65 @@ void drawRunning() {
   drawText(RUNNING_X, RUNNING_Y, "RUNNING");
 }
 
+// The reason a file cannot be opened, said shortly for an error box.
+std::string shortReason(int error) {
+  switch (error) {
+    case ENOENT:
+      return "not found";
+    case EACCES:
+    case EPERM:
+      return "no permission";
+    case EISDIR:
+      return "a folder";
+    case ENOTDIR:
+      return "no such folder";
+    case EROFS:
+      return "read-only disk";
+    case ENOSPC:
+      return "disk full";
+    case ENAMETOOLONG:
+      return "name too long";
+    default:
+      return error != 0 ? std::strerror(error) : "cannot be opened";
+  }
+}
+
+// role: "input" or "output"; box: "INFILE" or "OUTFILE".
+void reportCannotOpen(const char* role, const char* box, const std::string& name, int error) {
+  if (BatchMode) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kalven: cannot open %s \"%s\": %s\n", role, name.c_str(),
+                 error != 0 ? std::strerror(error) : "cannot be opened");
+    exitWithBatchUsage();
+  }
+  const std::string reason = shortReason(error);
+  std::string text = name + ": " + reason;
+  if (name.empty() || text.size() > ERROR_TEXT_MAX) text = std::string(box) + ": " + reason;
+  if (name.empty() || text.size() > ERROR_TEXT_MAX) text = std::string("Unable to open ") + box;
+  showError(text.c_str());
+}
+
 }  // namespace
 
-void reportCannotOpenInput() {
-  if (BatchMode) exitWithBatchUsage();
-  showError("Unable to open INFILE");
+void reportCannotOpenInput(const std::string& name, int error) {
+  reportCannotOpen("input", "INFILE", name, error);
 }
 
-void reportCannotOpenOutput() {
-  if (BatchMode) exitWithBatchUsage();
-  showError("Unable to open OUTFILE");
+void reportCannotOpenOutput(const std::string& name, int error) {
+  reportCannotOpen("output", "OUTFILE", name, error);
 }
 
-void reportSameFile() {
+void reportSameFile(const std::string& input, const std::string& output) {
   if (BatchMode) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kalven: cannot open output \"%s\": the same file as the input \"%s\"\n",
+                 output.c_str(), input.c_str());
     std::fputs("\nInput and output are the same file: nothing converted.\n", stdout);
     exitWithBatchUsage();
   }
-  showError("INFILE is OUTFILE");
+  const std::string named = output + " is INFILE";
+  showError(!output.empty() && named.size() <= ERROR_TEXT_MAX ? named.c_str()
+                                                              : "INFILE is OUTFILE");
 }
 
 void reportStart() {

@@ -3,15 +3,21 @@
 // on the palmtop screen otherwise. It implements the converters' reports (convert/report.h)
 // and adds the ones the shell makes around a conversion.
 #pragma once
+#include <string>
+
 #include "convert/report.h"
 
-// A file of the conversion cannot be opened. Batch mode: the short usage and exit status 2
-// (does not return). Interactive: "Unable to open INFILE" or "Unable to open OUTFILE".
-void reportCannotOpenInput();
-void reportCannotOpenOutput();
-// Input and output are the same file. Batch mode: a line, the short usage and exit status 2
-// (does not return). Interactive: an error box.
-void reportSameFile();
+// A file of the conversion cannot be opened, for the reason error (an errno value). Batch mode:
+// "kalven: cannot open input "NAME": REASON" (or output) on standard error, then the short
+// usage and exit status 2 (does not return). Interactive: "NAME: REASON" in an error box where
+// that fits, the reason said shortly, else "INFILE: REASON" (OUTFILE), else "Unable to open
+// INFILE" ("Unable to open OUTFILE"), which is also the box of an empty name.
+void reportCannotOpenInput(const std::string& name, int error);
+void reportCannotOpenOutput(const std::string& name, int error);
+// Input and output are the same file. Batch mode: a line on standard error naming both, a
+// line, the short usage and exit status 2 (does not return). Interactive: "OUTPUT is INFILE"
+// in an error box where that fits, else "INFILE is OUTFILE".
+void reportSameFile(const std::string& input, const std::string& output);
 
 // Batch: "\nRUNNING...\n" and one more line end. Interactive: "RUNNING" at (570, 180).
 void reportStart();

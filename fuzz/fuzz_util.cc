@@ -8,6 +8,7 @@
 #include "memo/doc_to_rtf.h"
 #include "memo/memo_format.h"
 #include "rtf/rtf_to_doc.h"
+#include "ui/platform.h"
 
 namespace {
 
@@ -39,6 +40,15 @@ Converted convertBytes(StreamConverter convert, const uint8_t* data, size_t size
   return result;
 }
 
+// The RTF converter with a staging file as the program gives it one.
+ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
+  int error = 0;
+  std::FILE* staging = fileOpenStaging(&error);
+  const ConversionOutcome outcome = convertRtfStream(in, staging, out);
+  if (staging != nullptr) std::fclose(staging);
+  return outcome;
+}
+
 }  // namespace
 
 void prepareBatchConversions() {
@@ -53,7 +63,7 @@ Converted convertDocBytes(const uint8_t* data, size_t size) {
 }
 
 Converted convertRtfBytes(const uint8_t* data, size_t size) {
-  return convertBytes(convertRtfStream, data, size);
+  return convertBytes(convertRtfStaged, data, size);
 }
 
 std::string shifted(const uint8_t* data, size_t size, size_t block, size_t shift) {

@@ -159,7 +159,7 @@ TEST_F(RoundTripTest, MemoToRtfAndBackGivesTheNormalisedDocument) {
     const std::string rtf = rtfOut.take();
     std::FILE* rtfIn = inputStream(rtf);
     OutputStream back;
-    const ConversionOutcome backAgain = convertRtfStream(rtfIn, back.get());
+    const ConversionOutcome backAgain = convertRtfStaged(rtfIn, back.get());
     std::fclose(rtfIn);
     const std::string console = testing::internal::GetCapturedStdout();
     const std::string result = back.take();

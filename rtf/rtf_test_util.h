@@ -12,6 +12,17 @@
 #include "rtf/rtf_to_doc.h"
 #include "testing/program_state.h"
 #include "testing/test_util.h"
+#include "ui/platform.h"
+
+// The RTF converter with a staging file as the program gives it one (in TMPDIR, else /tmp;
+// null when none can be had).
+inline ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
+  int error = 0;
+  std::FILE* staging = fileOpenStaging(&error);
+  const ConversionOutcome outcome = convertRtfStream(in, staging, out);
+  if (staging != nullptr) std::fclose(staging);
+  return outcome;
+}
 
 // A stream that reads bytes (which must outlive it). fmemopen refuses an empty buffer on some
 // systems, so the empty input is an empty temporary file.

@@ -1,13 +1,6 @@
 #include "rtf/rtf_to_doc.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
 
 #include "memo/memo_format.h"
 
@@ -110,29 +103,6 @@ void appendToCapture(PageCapture& capture, uint8_t c) {
   capture.text[capture.length] = 0x00;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// An anonymous file in TMPDIR (or /tmp) that vanishes when it is closed: no name another
-// program or a second conversion could meet, and nothing left behind on any path.
-std::FILE* openStagingFile() {
-  const char* dir = std::getenv("TMPDIR");
-  if (dir == nullptr || *dir == '\0') dir = "/tmp";
-  int fd = open(dir, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    // A file system without unnamed files: a unique name, removed at once.
-    std::string name = std::string(dir) + "/kalven-body-XXXXXX";
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) unlink(name.c_str());
-  }
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "w+b");
-  if (file == nullptr) close(fd);
-  return file;
-}
-
 // Copies the staged body after the preamble. False when the staging file could not be read
 // back; a failed write shows in out's error flag.
 bool copyStagedBody(std::FILE* staging, std::FILE* out) {
@@ -214,17 +184,16 @@ void writeBodyChar(uint8_t c) {
   lastUnderline = props.underline;
 }
 
-ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
+ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out) {
   ConversionOutcome outcome{false, false};
-  FilePtr staging(openStagingFile());
-  if (!staging) {
+  if (staging == nullptr) {
     reportProblem("\nERROR : no temporary file for the body could be created !",
                   "No TEMPFILE for the body");
     outcome.writeFailed = true;
     return outcome;
   }
 
-  resetCharacterSink(staging.get());
+  resetCharacterSink(staging);
   if (parseRtfFile(in) != RTF_OK) outcome.badContent = true;
   if (std::ferror(in)) {
     reportProblem("\nERROR : the RTF file could not be read completely !", "Unable to read INFILE");
@@ -240,7 +209,7 @@ ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out) {
   std::memcpy(PageHeaderText, headerCapture.text, headerCapture.length + 1u);
   std::memcpy(PageFooterText, footerCapture.text, footerCapture.length + 1u);
   writeMemoPreamble(out);
-  if (stagedWhole) stagedWhole = copyStagedBody(staging.get(), out);
+  if (stagedWhole) stagedWhole = copyStagedBody(staging, out);
   if (!stagedWhole) {
     reportStagingFailure();
     outcome.writeFailed = true;

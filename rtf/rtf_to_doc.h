@@ -8,13 +8,13 @@
 #include "rtf/reader.h"
 #include "rtf/sink.h"
 
-// The conversion, on open streams: the RTF in, the Memo document out. Stages the body in an
-// anonymous temporary file (in TMPDIR, else /tmp) so that the preamble can stand first.
-// Reports (convert/report.h) the reader's parse error, a read error, a cut header or footer,
-// and a staging file that cannot be had or written. Bad content: a parse error, a read
-// error, a cut page text. Write failure: the staging file, or out (flushed; its close is the
-// caller's). Nothing is written to out when no staging file can be had.
-[[nodiscard]] ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* out);
+// The conversion, on open streams: the RTF in, the Memo document out, the body staged in
+// staging (an empty read-write stream, the caller's to close) so that the preamble can stand
+// first. Reports (convert/report.h) the reader's parse error, a read error, a cut header or
+// footer, and a staging file that is missing (null) or cannot be written. Bad content: a
+// parse error, a read error, a cut page text. Write failure: the staging file, or out
+// (flushed; its close is the caller's). Nothing is written to out without a staging file.
+[[nodiscard]] ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out);
 
 // Header and footer text as the reader captures it: 79 bytes at most, zero-terminated, a date
 // field with NUL_PLACEHOLDER for its 0x00. A field's 8 bytes go in whole or not at all; once an

@@ -45,7 +45,7 @@ Converted convertRtf(const std::string& rtf) {
   std::FILE* in = inputStream(rtf);
   OutputStream out;
   testing::internal::CaptureStdout();
-  const ConversionOutcome outcome = convertRtfStream(in, out.get());
+  const ConversionOutcome outcome = convertRtfStaged(in, out.get());
   std::fflush(stdout);
   Converted converted{outcome, "", testing::internal::GetCapturedStdout()};
   std::fclose(in);
@@ -227,7 +227,7 @@ TEST_F(RtfToDocTest, FullOutputIsAWriteFailure) {
   std::FILE* in = inputStream("{\\rtf1 x}");
   std::FILE* out = std::fopen("/dev/full", "wb");
   ASSERT_NE(nullptr, out);
-  const ConversionOutcome outcome = convertRtfStream(in, out);
+  const ConversionOutcome outcome = convertRtfStaged(in, out);
   std::fclose(out);
   std::fclose(in);
   EXPECT_TRUE(outcome.writeFailed);

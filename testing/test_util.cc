@@ -75,12 +75,16 @@ ScopedTempDir::~ScopedTempDir() {
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& dir, const std::function<bool()>& inChild) {
+                     const std::string& dir, const std::function<bool()>& inChild,
+                     std::string* errors) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) std::abort();
+  std::FILE* errorFile = errors != nullptr ? std::tmpfile() : nullptr;
+  if (errors != nullptr && errorFile == nullptr) std::abort();
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(pipeFds[1], STDOUT_FILENO);
+    if (errorFile != nullptr) dup2(fileno(errorFile), STDERR_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
     if (inChild && !inChild()) _exit(127);
@@ -101,9 +105,18 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   int status = 0;
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (errorFile != nullptr) {
+    errors->clear();
+    std::rewind(errorFile);
+    while ((n = static_cast<ssize_t>(std::fread(buffer, 1, sizeof buffer, errorFile))) > 0) {
+      errors->append(buffer, static_cast<size_t>(n));
+    }
+    std::fclose(errorFile);
+  }
   return result;
 }
 
-RunResult runKalven(const std::vector<std::string>& args, const std::string& dir) {
-  return runProgram(KALVEN_BINARY, args, dir);
+RunResult runKalven(const std::vector<std::string>& args, const std::string& dir,
+                    std::string* errors) {
+  return runProgram(KALVEN_BINARY, args, dir, nullptr, errors);
 }

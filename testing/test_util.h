@@ -34,7 +34,10 @@ struct RunResult {
 };
 // Runs program with args in directory dir (the current one when empty). inChild, when given,
 // runs in the child before the program starts; false from it ends the child with status 127.
+// errors, when given, receives the program's standard error (which else is the test's).
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& dir = "", const std::function<bool()>& inChild = nullptr);
+                     const std::string& dir = "", const std::function<bool()>& inChild = nullptr,
+                     std::string* errors = nullptr);
 // Runs the built kalven.
-RunResult runKalven(const std::vector<std::string>& args, const std::string& dir = "");
+RunResult runKalven(const std::vector<std::string>& args, const std::string& dir = "",
+                    std::string* errors = nullptr);

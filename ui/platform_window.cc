@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -346,6 +347,20 @@ bool openPalmtopWindow(int scale, void (*onClose)(), std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = SDL_GetError();
+    return false;
+  }
+  // Without a display SDL falls back on drivers that show nothing (offscreen, dummy): the
+  // program would run unseen until killed. They are used only when SDL_VIDEODRIVER names them.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                               std::strcmp(driver, "dummy") == 0);
+  if (invisible && (asked == nullptr || std::strstr(asked, driver) == nullptr)) {
+    *error =
+        "no display (DISPLAY or WAYLAND_DISPLAY names no server that answers); "
+        "SDL_VIDEODRIVER=" +
+        std::string(driver) + " runs without one";
+    SDL_Quit();
     return false;
   }
   std::atexit(SDL_Quit);

@@ -191,6 +191,34 @@ bool waitUntil(const std::function<bool()>& done, milliseconds timeout) {
   return true;
 }
 
+TEST(KalvenWindow, NoDisplayEndsWith69AndSaysSo) {
+  // No display named, and one named that no server answers (as over ssh without forwarding).
+  const std::vector<std::string> displays = {"", ":97"};
+  for (const std::string& display : displays) {
+    SCOPED_TRACE("DISPLAY=" + display);
+    std::string errors;
+    const RunResult r = runProgram(
+        KALVEN_WINDOW_BINARY, {}, "",
+        [&display] {
+          unsetenv("WAYLAND_DISPLAY");
+          unsetenv("SDL_VIDEODRIVER");
+          if (display.empty()) {
+            unsetenv("DISPLAY");
+          } else {
+            setenv("DISPLAY", display.c_str(), 1);
+          }
+          const char* asan = std::getenv("ASAN_OPTIONS");
+          setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+          alarm(60);  // a program that runs on unseen ends by SIGALRM, and fails here
+          return true;
+        },
+        &errors);
+    EXPECT_EQ(69, r.exitCode);
+    EXPECT_NE(std::string::npos, errors.find("kalven-window: cannot open a window: no display"))
+        << errors;
+  }
+}
+
 TEST(KalvenWindow, ConvertsBothWaysFromTheKeyboardAndShowsTheScreen) {
   const std::string xvfb = findProgram("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "SKIPPED LOUDLY: no X server can be started (Xvfb is missing)";
