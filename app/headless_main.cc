@@ -19,7 +19,8 @@ constexpr int EXIT_BAD_SCRIPT = 64;
 constexpr int EXIT_SHOT_FAILED = 73;
 
 bool readWhole(const char* path, std::string* text) {
-  std::FILE* file = std::fopen(path, "rb");
+  int error = 0;
+  std::FILE* file = fileOpenInput(path, &error);
   if (!file) return false;
   char chunk[4096];
   size_t n = 0;

@@ -10,7 +10,7 @@
 #
 # Needs: wine and wine64 (WINE names another wine64 loader), python3, the two builds. wine runs
 # in a prefix of its own in a temporary folder, removed at the end; what wine prints on stderr
-# is not compared.
+# is not compared. KEEP_WORK=1 keeps the temporary folder, with every case's console.
 set -uo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 linux_build=$(realpath "${1:-$source_dir/build}")
@@ -31,7 +31,7 @@ wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=wineserver
 cleanup() {
   "$wineserver" -k 2>/dev/null
-  rm -rf "$work"
+  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -115,6 +115,11 @@ run_case() {
   [ "$windows_status" = "$expected" ] || fail "$name: Windows status $windows_status, not $expected"
   cmp -s "$dir/linux.out" "$dir/windows.out" ||
     fail "$name: the console differs: $(od -c "$dir/windows.out" | head -3)"
+  # The program's own messages on stderr, where both were given the same names.
+  if [ $seen_dashes = 0 ]; then
+    diff <(grep '^kalven' "$dir/linux.err") <(grep '^kalven' "$dir/windows.err" | tr -d '\r') \
+      >"$dir/messages.diff" || fail "$name: the messages differ: $(cat "$dir/messages.diff")"
+  fi
   local linux_state windows_state
   linux_state=$(state "$dir/linux")
   windows_state=$(state "$dir/windows")
@@ -159,7 +164,7 @@ run_case 4 /r example.rtf /dev/full
 # The interactive program on the simulated palmtop: a conversion from each dialog, an input
 # that does not exist (its error box), and a "*" field, where no picker named "pick" is found
 # (the field's name is then no file: the same box).
-script=$work/script.txt
+script=$work/$'Tasten-\xc3\xa4.txt'
 cat >"$script" <<'EOF'
 shot main.png
 key F2
