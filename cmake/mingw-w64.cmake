@@ -15,6 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # glibc's read of a stream without its lock: msvcrt.dll has none, so the locked one is used.
 set(CMAKE_CXX_FLAGS_INIT "-Dfread_unlocked=fread")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Stripped: the programs are shipped as they are built.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -s")
 # No SDL2 for mingw-w64 here: kalven-window is not built for Windows.
 set(KALVEN_WINDOW OFF CACHE BOOL "")

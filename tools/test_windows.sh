@@ -16,8 +16,9 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 linux_build=$(realpath "${1:-$source_dir/build}")
 windows_build=$(realpath "${2:-$source_dir/build-win}")
 wine=${WINE:-/usr/lib/wine/wine64}
-for program in "$linux_build/kalven" "$linux_build/kalven-headless" "$windows_build/kalven.exe" \
-  "$windows_build/kalven-headless.exe" "$windows_build/platform_files_wintest.exe" "$wine"; do
+for program in "$linux_build/kalven" "$linux_build/kalven-headless" "$linux_build/make_memo_doc" \
+  "$windows_build/kalven.exe" "$windows_build/kalven-headless.exe" \
+  "$windows_build/platform_files_wintest.exe" "$wine"; do
   if [ ! -x "$program" ]; then
     echo "test_windows: $program is missing" >&2
     exit 2
@@ -60,12 +61,19 @@ cp "$fixtures/example.doc" "$fixtures/$non_ascii_doc"
 cp "$fixtures/example.rtf" "$fixtures/$non_ascii_rtf"
 printf 'ab\tc\r\nd\xff\x06\x77\x01\x02\x05\xff e' >"$fixtures/bad.doc"  # an unknown object
 printf '{\\rtf1 {\\b bold} open' >"$fixtures/bad.rtf"                   # a group left open
+# Documents of some megabytes, for the blocks and the RTF converter's staged body.
+"$linux_build/make_memo_doc" 3000000 "$fixtures/big.doc" >/dev/null 2>&1 ||
+  fail "the Linux build cannot make the fixture big.doc"
+"$linux_build/kalven" /d "$fixtures/big.doc" "$fixtures/big.rtf" >/dev/null ||
+  fail "the Linux build cannot make the fixture big.rtf"
 printf 'what the user had' >"$fixtures/old.rtf"
 cp "$fixtures/old.rtf" "$fixtures/old.doc"
 cp "$fixtures/old.rtf" "$fixtures/locked.rtf"
 ln "$fixtures/example.doc" "$fixtures/hard.doc"
+ln -s old.rtf "$fixtures/link.rtf"
+ln -s ../old.doc "$fixtures/folder/up.doc"
 chmod 777 "$fixtures" "$fixtures/folder"
-chmod 666 "$fixtures"/*.*
+chmod 666 "$fixtures"/*.doc "$fixtures"/*.rtf
 chmod 444 "$fixtures/locked.rtf"
 
 # The first run of wine makes its prefix; not timed with the cases.
@@ -75,7 +83,9 @@ chmod 444 "$fixtures/locked.rtf"
 state() {
   (cd "$1" && find . -mindepth 1 ! -name '*.out' ! -name '*.err' | LC_ALL=C sort |
     while IFS= read -r name; do
-      if [ -f "$name" ]; then
+      if [ -L "$name" ]; then
+        printf 'link %s -> %s\n' "$name" "$(readlink "$name")"
+      elif [ -f "$name" ]; then
         printf '%s %s\n' "$(sha256sum <"$name" | cut -c1-16)" "$name"
       else
         printf 'folder %s\n' "$name"
@@ -134,7 +144,12 @@ run_case 0 /d example.doc out.rtf
 run_case 0 /r example.rtf out.doc
 run_case 0 -D example.doc old.rtf  # replaces an existing output
 run_case 0 /R example.rtf old.doc
+run_case 0 /d big.doc out.rtf
+run_case 0 /r big.rtf out.doc
 run_case 0 /d example.doc folder/out.rtf -- /d example.doc 'folder\out.rtf'
+# An output that is a symbolic link: the file it points to is replaced, the link stays.
+run_case 0 /d example.doc link.rtf
+run_case 0 /r example.rtf folder/up.doc -- /r example.rtf 'folder\up.doc'
 # Names with non-ASCII letters, in and out.
 run_case 0 /d "$non_ascii_doc" $'Ausgabe-\xc3\xbc.rtf'
 run_case 0 /r "$non_ascii_rtf" $'Ergebnis-\xc3\x9f.doc'
@@ -250,6 +265,8 @@ EOF
 done
 cmp -s "$headless_dir/linux/box.png" "$headless_dir/linux/main.png" &&
   fail "kalven-headless: the error box does not show in box.png"
+cmp -s "$headless_dir/linux/box.png" "$headless_dir/linux/picked.png" ||
+  fail "kalven-headless: a \"*\" field without a picker does not show the error box"
 # The pictures' bytes differ (another deflate); their pixels were compared above.
 linux_state=$(state "$headless_dir/linux" | grep -v '\.png$')
 windows_state=$(state "$headless_dir/windows" | grep -v '\.png$')
