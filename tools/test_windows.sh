@@ -178,7 +178,7 @@ run_case 4 /r example.rtf /dev/full
 
 # The interactive program on the simulated palmtop: a conversion from each dialog, an input
 # that does not exist (its error box), and a "*" field, where no picker named "pick" is found
-# (the field's name is then no file: the same box).
+# (the field then names no file: the box says "NONE: not found").
 script=$work/$'Tasten-\xc3\xa4.txt'
 cat >"$script" <<'EOF'
 shot main.png
@@ -265,8 +265,8 @@ EOF
 done
 cmp -s "$headless_dir/linux/box.png" "$headless_dir/linux/main.png" &&
   fail "kalven-headless: the error box does not show in box.png"
-cmp -s "$headless_dir/linux/box.png" "$headless_dir/linux/picked.png" ||
-  fail "kalven-headless: a \"*\" field without a picker does not show the error box"
+cmp -s "$headless_dir/linux/picked.png" "$headless_dir/linux/main.png" &&
+  fail "kalven-headless: a \"*\" field without a picker shows no error box"
 # The pictures' bytes differ (another deflate); their pixels were compared above.
 linux_state=$(state "$headless_dir/linux" | grep -v '\.png$')
 windows_state=$(state "$headless_dir/windows" | grep -v '\.png$')
