@@ -2,9 +2,10 @@
 # Runs the Windows programs (tools/build_windows.sh) under wine and compares them with the Linux
 # build: the batch table (both directions, every exit status, a conversion onto its own input,
 # a read-only output, a missing input, names with non-ASCII letters) must give the same exit
-# status, the same console bytes and the same files, byte for byte, as kalven on Linux; then
-# kalven-headless.exe converts from the dialogs and its shots show the same pixels as the Linux
-# program's; last the check program of the Windows files (ui/platform_files_wintest.cc) runs.
+# status, the same console bytes and the same files, byte for byte, as kalven on Linux; Ctrl-C
+# during a conversion leaves the old output; kalven-headless.exe converts from the dialogs and
+# its shots show the same pixels as the Linux program's; last the check program of the Windows
+# files (ui/platform_files_wintest.cc) runs.
 #
 #   tools/test_windows.sh [LINUX_BUILD [WINDOWS_BUILD]]     (defaults: build, build-win)
 #
@@ -175,6 +176,27 @@ run_case 3 /r bad.rtf out.doc
 # A device that takes no bytes: status 4.
 run_case 4 /d example.doc /dev/full
 run_case 4 /r example.rtf /dev/full
+
+# Ctrl-C during a conversion onto an existing output (wine turns SIGINT into the console's
+# Ctrl-C): status 130, the old output as it was, no temporary file left.
+interrupt_dir=$work/interrupt
+mkdir -p "$interrupt_dir"
+"$linux_build/make_memo_doc" 60000000 "$interrupt_dir/huge.doc" >/dev/null 2>&1
+printf 'what the user had' >"$interrupt_dir/out.rtf"
+(cd "$interrupt_dir" && exec "$wine" "$windows_build/kalven.exe" /d huge.doc out.rtf \
+  >/dev/null 2>&1 </dev/null) &
+pid=$!
+for _ in $(seq 500); do
+  compgen -G "$interrupt_dir/~kalven-*" >/dev/null && break
+  sleep 0.01
+done
+kill -INT $pid
+wait $pid
+status=$?
+[ $status = 130 ] || fail "Ctrl-C: status $status, not 130"
+[ "$(cat "$interrupt_dir/out.rtf")" = 'what the user had' ] || fail "Ctrl-C: the old output changed"
+! compgen -G "$interrupt_dir/~kalven-*" >/dev/null || fail "Ctrl-C: a temporary file is left"
+rm -rf "$interrupt_dir"
 
 # The interactive program on the simulated palmtop: a conversion from each dialog, an input
 # that does not exist (its error box), and a "*" field, where no picker named "pick" is found
