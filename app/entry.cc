@@ -7,7 +7,7 @@
 
 #include "app/conversion.h"
 #include "app/shell.h"
-#include "ui/platform.h"
+#include "ui/draw.h"
 
 uint16_t BatchMode;
 uint16_t BatchDocToRtf;
@@ -16,10 +16,6 @@ std::string DocFileName;
 std::string RtfFileName;
 
 namespace {
-
-// The identification the palmtop gives: its signature and the newest version we accept.
-constexpr uint16_t PALMTOP_SIGNATURE = 0x4850;
-constexpr uint16_t PALMTOP_MAX_VERSION = 0x0102;
 
 struct DirectionSwitch {
   std::string_view text;
@@ -63,11 +59,6 @@ void chooseMode(int argc, char** argv) {
       return;
     }
   }
-}
-
-bool isPalmtop() {
-  const PalmIdentity id = palmIdentify();
-  return id.bx == PALMTOP_SIGNATURE && id.cx <= PALMTOP_MAX_VERSION;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // kalven-headless SCRIPT: the interactive program on the simulated palmtop without a display,
-// fed by a key script (ui/platform_sim_script.h), in the current directory like kalven.
+// fed by a key script (sim/platform_sim_script.h), in the current directory like kalven.
 // Exit status: the program's; 9 when the script is used up while the program waits for input;
 // 64 for a bad command line or script line (nothing is run); 73 when a shot cannot be written.
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "sim/platform_sim.h"
+#include "sim/platform_sim_script.h"
 #include "ui/platform.h"
-#include "ui/platform_sim.h"
-#include "ui/platform_sim_script.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "app/entry.h"
 #include "app/shell.h"
+#include "sim/platform_sim.h"
 #include "testing/program_state.h"
 #include "testing/test_util.h"
 #include "ui/bars.h"
@@ -19,7 +20,6 @@
 #include "ui/draw.h"
 #include "ui/event.h"
 #include "ui/menu.h"
-#include "ui/platform_sim.h"
 #include "ui/window.h"
 
 inline SimKey keyNamed(const std::string& name) {

@@ -7,12 +7,8 @@
 #include "app/entry.h"
 #include "ui/bars.h"
 #include "ui/draw.h"
-#include "ui/platform.h"
 
 namespace {
-
-// Service 61h values: entering graphics, and (in quitProgram) before text mode comes back.
-constexpr uint8_t SERVICE61_GRAPHICS = 0x20;
 
 void quitClean() { quitProgram(EXIT_CLEAN); }
 
@@ -47,8 +43,7 @@ static_assert(codesAreUnique());
 
 void runInteractive() {
   checkPlatform();
-  initGraphics();
-  palmService61(SERVICE61_GRAPHICS);
+  enterGraphicsScreen();
   drawTitleBar(TITLE_TEXT);
   drawKeyBar(MAIN_KEY_LABELS);
   for (;;) dispatchMenuCode(nextEvent(MENU_TITLE_COUNT));

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/entry.h"
+#include "sim/platform_sim.h"
+#include "sim/platform_window.h"
 #include "ui/event.h"
 #include "ui/platform.h"
-#include "ui/platform_sim.h"
-#include "ui/platform_window.h"
 
 namespace {
 

@@ -29,13 +29,13 @@
 #include "app/shell.h"
 #include "fuzz/fuzz_util.h"
 #include "memo/doc_to_rtf.h"
+#include "sim/platform_sim.h"
 #include "testing/program_state.h"
 #include "ui/bars.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/event.h"
 #include "ui/menu.h"
-#include "ui/platform_sim.h"
 #include "ui/window.h"
 
 extern "C" [[noreturn]] void __real_exit(int status);
@@ -45,7 +45,6 @@ namespace {
 // Rows of the title bar and the key bar, which commands redraw.
 constexpr int TITLE_BAR_ROWS = 10;
 constexpr int KEY_BAR_TOP = 190;
-constexpr uint8_t SERVICE61_GRAPHICS = 0x20;
 
 // Wind-down keys allowed before the program counts as stuck outside its main loop.
 constexpr int MAX_WIND_DOWN = 64;
@@ -261,8 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The interactive start, then its main loop step by step.
   checkPlatform();
-  initGraphics();
-  palmService61(SERVICE61_GRAPHICS);
+  enterGraphicsScreen();
   drawTitleBar(TITLE_TEXT);
   drawKeyBar(MAIN_KEY_LABELS);
   R.mainScreen = simScreen();

@@ -4,11 +4,11 @@
 #pragma once
 #include "app/entry.h"
 #include "memo/doc_to_rtf.h"
+#include "sim/platform_sim.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/event.h"
 #include "ui/menu.h"
-#include "ui/platform_sim.h"
 #include "ui/window.h"
 
 // Conversions report as in batch mode: console lines, never boxes that wait for a key. For

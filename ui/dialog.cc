@@ -148,22 +148,36 @@ void drawDialogButtons(uint16_t okX, uint16_t okY, uint16_t cancelX, uint16_t ca
 
 uint16_t runDialog(uint16_t count, uint16_t okX, uint16_t okY, uint16_t cancelX, uint16_t cancelY) {
   if (count > DIALOG_FIELD_COUNT - 1) count = DIALOG_FIELD_COUNT - 1;
+  // Field 1 always takes the first focus, so there is at least one field to leave.
+  if (count == 0) count = 1;
   drawDialogButtons(okX, okY, cancelX, cancelY);
   setRule(RULE_TEXT_CELLS);
 
-  // Focus order under Tab: field 1 .. count, OK, Cancel, field 1 again.
-  for (;;) {
-    bool onButtons = false;
-    for (uint16_t number = 1; !onButtons;) {
-      DialogField& f = DialogFields[number];
+  // The focus is a field number, or one of the two buttons after the last field. A button
+  // shows its focus inverted.
+  const uint16_t okFocus = static_cast<uint16_t>(count + 1);
+  const uint16_t cancelFocus = static_cast<uint16_t>(count + 2);
+  const auto invertFocus = [&](uint16_t focus) {
+    if (focus == okFocus) invertButton(okX, okY);
+    if (focus == cancelFocus) invertButton(cancelX, cancelY);
+  };
+  // Tab order: field 1 .. count, OK, Cancel, field 1 again.
+  const auto advance = [&](uint16_t focus) {
+    invertFocus(focus);
+    focus = focus == cancelFocus ? 1 : static_cast<uint16_t>(focus + 1);
+    invertFocus(focus);
+    return focus;
+  };
+
+  for (uint16_t focus = 1;;) {
+    if (focus <= count) {
+      DialogField& f = DialogFields[focus];
       const uint16_t r = editField(f.kind, f.x, f.y, f.capacity, f.length, &f.lengthByte);
       f.length = f.lengthByte;
       if (r == SCAN_TAB || r == SCAN_ENTER) {
-        if (++number <= count) continue;
-        invertButton(okX, okY);
+        focus = advance(focus);
         // Enter in the last field accepts the dialog.
-        if (LastKeyChar == CHAR_ENTER) return DIALOG_OK;
-        onButtons = true;
+        if (focus == okFocus && LastKeyChar == CHAR_ENTER) return DIALOG_OK;
       } else if (r == SCAN_F10) {
         invertButton(okX, okY);
         return DIALOG_OK;
@@ -171,35 +185,19 @@ uint16_t runDialog(uint16_t count, uint16_t okX, uint16_t okY, uint16_t cancelX,
         invertButton(cancelX, cancelY);
         return DIALOG_CANCEL;
       }
+      continue;
     }
 
-    // OK has the focus; keys without a meaning here are ignored.
-    for (;;) {
-      readKey();
-      if (LastKeyChar == CHAR_ENTER) return DIALOG_OK;
-      if (LastKeyChar == CHAR_ESC || LastKeyScan == SCAN_F9) return DIALOG_CANCEL;
-      if (LastKeyScan == SCAN_F10) {
-        invertButton(okX, okY);
-        return DIALOG_OK;
-      }
-      if (LastKeyChar == CHAR_TAB) break;
+    // On a button; keys without a meaning there are ignored.
+    readKey();
+    if (LastKeyChar == CHAR_ENTER) return focus == okFocus ? DIALOG_OK : DIALOG_CANCEL;
+    if (LastKeyChar == CHAR_ESC || LastKeyScan == SCAN_F9) return DIALOG_CANCEL;
+    if (LastKeyScan == SCAN_F10) {
+      // On OK this turns its highlight off again.
+      invertButton(okX, okY);
+      return DIALOG_OK;
     }
-    invertButton(okX, okY);
-    invertButton(cancelX, cancelY);
-
-    // Cancel has the focus.
-    for (;;) {
-      readKey();
-      if (LastKeyChar == CHAR_ENTER || LastKeyChar == CHAR_ESC || LastKeyScan == SCAN_F9) {
-        return DIALOG_CANCEL;
-      }
-      if (LastKeyScan == SCAN_F10) {
-        invertButton(okX, okY);
-        return DIALOG_OK;
-      }
-      if (LastKeyChar == CHAR_TAB) break;
-    }
-    invertButton(cancelX, cancelY);
+    if (LastKeyChar == CHAR_TAB) focus = advance(focus);
   }
 }
 

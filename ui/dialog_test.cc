@@ -35,12 +35,12 @@ struct DialogRun {
   std::vector<uint8_t> screen;
 };
 
-DialogRun runScript(const std::string& script) {
+DialogRun runScript(const std::string& script, uint16_t fieldCount = 2) {
   resetToolkit();
   openDialog();
   queueKeys(script);
   DialogRun run;
-  run.result = runDialog(2, OK_X, OK_Y, CANCEL_X, CANCEL_Y);
+  run.result = runDialog(fieldCount, OK_X, OK_Y, CANCEL_X, CANCEL_Y);
   EXPECT_EQ(0u, simQueuedEvents()) << "keys left over";
   run.text1 = fieldText(1);
   run.text2 = fieldText(2);
@@ -126,6 +126,34 @@ TEST_F(DialogTest, FocusEditingAndResults) {
     EXPECT_EQ(c.cancel, run.cancelInverted);
     if (c.sameScreen != nullptr) {
       EXPECT_EQ(PixelBox{}, changedPixels(runScript(c.sameScreen).screen, run.screen));
+    }
+  }
+}
+
+// With one field, or none, the focus goes from field 1 to the buttons; field 2 is never edited.
+TEST_F(DialogTest, OneFieldOrNoneLeadsFromFieldOneToTheButtons) {
+  struct Case {
+    const char* script;
+    uint16_t result;
+    const char* text1;
+    bool ok, cancel;
+  };
+  const Case cases[] = {
+      {"a Enter", DIALOG_OK, "a", true, false},
+      {"a Tab Esc", DIALOG_CANCEL, "a", true, false},
+      {"Tab Tab Enter", DIALOG_CANCEL, "", false, true},
+      {"Tab Tab Tab b Enter", DIALOG_OK, "b", true, false},
+      {"a Tab Tab Tab Tab F10", DIALOG_OK, "a", false, false},
+  };
+  for (const uint16_t count : {1, 0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.script) + " with fields: " + std::to_string(count));
+      const DialogRun run = runScript(c.script, count);
+      EXPECT_EQ(c.result, run.result);
+      EXPECT_EQ(c.text1, run.text1);
+      EXPECT_EQ("", run.text2);
+      EXPECT_EQ(c.ok, run.okInverted);
+      EXPECT_EQ(c.cancel, run.cancelInverted);
     }
   }
 }

@@ -12,11 +12,12 @@ const uint8_t SHADOW_PATTERN[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xA
 
 namespace {
 
-constexpr uint16_t PALMTOP_ID = 0x4850;
-constexpr uint16_t NEWEST_PALMTOP_VERSION = 0x0102;
 // Written whole, its terminating zero included: 48 bytes.
 constexpr char PLATFORM_MESSAGE[] = "This program runs only on the HP100LX palmtop.\n";
 static_assert(sizeof(PLATFORM_MESSAGE) == 48);
+// Service 61h values: the graphics screen has been entered, or text mode is about to return.
+constexpr uint8_t SERVICE61_GRAPHICS = 0x20;
+constexpr uint8_t SERVICE61_TEXT = 0x60;
 
 }  // namespace
 
@@ -27,9 +28,13 @@ uint16_t imageBufferSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   return static_cast<uint16_t>(rows * rowBytes + 10);
 }
 
-void checkPlatform() {
+bool isPalmtop() {
   const PalmIdentity id = palmIdentify();
-  if (id.bx == PALMTOP_ID && id.cx <= NEWEST_PALMTOP_VERSION) return;
+  return id.bx == PALMTOP_SIGNATURE && id.cx <= PALMTOP_MAX_VERSION;
+}
+
+void checkPlatform() {
+  if (isPalmtop()) return;
   // Straight to handle 1, past any stdio buffering.
   const ssize_t written = write(1, PLATFORM_MESSAGE, sizeof(PLATFORM_MESSAGE));
   (void)written;  // nothing more can be done about a console that does not take it
@@ -44,6 +49,16 @@ void initGraphics() {
 }
 
 void setTextMode() { gfxSetMode(TEXT_MODE); }
+
+void enterGraphicsScreen() {
+  initGraphics();
+  palmService61(SERVICE61_GRAPHICS);
+}
+
+void leaveGraphicsScreen() {
+  palmService61(SERVICE61_TEXT);
+  setTextMode();
+}
 
 void selectFont(FontCode code) {
   Drawing.fontCode = code;

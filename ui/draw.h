@@ -42,10 +42,16 @@ extern const uint8_t SHADOW_PATTERN[8];
 // row padded to whole bytes.
 uint16_t imageBufferSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
+// Asks the platform who it is: true on the supported palmtop.
+bool isPalmtop();
 // Returns only on the palmtop; elsewhere writes the platform message and ends with status 1.
 void checkPlatform();
 void initGraphics();
 void setTextMode();
+// The interactive program's way onto the graphics screen and back: initGraphics, then service
+// 61h told that graphics began; service 61h told that text comes back, then setTextMode.
+void enterGraphicsScreen();
+void leaveGraphicsScreen();
 void selectFont(FontCode code);
 void setRule(uint16_t rule);
 void setColor(uint16_t color);

@@ -20,7 +20,6 @@ constexpr uint8_t SCAN_DOWN = 0x50;
 // Characters above 'Z' are moved down by 0x20 before the hot letters are compared.
 constexpr uint8_t LAST_CAPITAL = 0x5A;
 constexpr uint8_t CASE_OFFSET = 0x20;
-constexpr uint8_t LEAVE_GRAPHICS = 0x60;
 
 void waitWhilePortReads(uint8_t code) {
   while (readKeyboardPort() == code) {
@@ -76,6 +75,134 @@ uint8_t wrapped(int value, int count) {
   return static_cast<uint8_t>(value);
 }
 
+// A key as the menu stages hand it on, its character upper-cased for the hot letters. A stage
+// that acts on the key consumes its scan code (0) and leaves the character, which the hot
+// letters of a pull-down the stage opened still see; a hot letter goes on as the key it
+// stands for.
+struct MenuKey {
+  uint8_t scan;
+  uint8_t character;
+};
+
+MenuKey consumed(MenuKey key) { return {0, key.character}; }
+
+// The raw tests look at the key itself, so a held key is seen again; each waits for the port
+// to change so that one press acts once.
+void testMenuKeyPort() {
+  if (readKeyboardPort() == RAW_MENU_KEY && !Menu.barShown) {
+    openBar();
+    waitWhilePortReads(RAW_MENU_KEY);
+  }
+}
+
+// Alt opens a closed bar and closes a bar without a pull-down; over a pull-down it does nothing
+// and does not wait.
+void testAltPort() {
+  if (readKeyboardPort() != RAW_ALT_KEY) return;
+  if (!Menu.barShown) {
+    openBar();
+  } else if (!Menu.pullDownOpen) {
+    Menu.pendingResult = 0;
+    closeBar();
+  } else {
+    return;
+  }
+  waitWhilePortReads(RAW_ALT_KEY);
+}
+
+// Esc with no menu shown ends the program; otherwise it closes the pull-down, or else the bar.
+void testEscPort() {
+  if (readKeyboardPort() != RAW_ESC_KEY) return;
+  if (!Menu.barShown) quitProgram(0);
+  if (Menu.pullDownOpen) {
+    closePullDown();
+  } else {
+    closeBar();
+  }
+  waitWhilePortReads(RAW_ESC_KEY);
+}
+
+// Waits for the key the shown bar acts on.
+MenuKey readMenuKey() {
+  const uint16_t word = readKey();
+  const auto scan = static_cast<uint8_t>(word >> 8);
+  auto character = static_cast<uint8_t>(word & 0xFF);
+  if (character > LAST_CAPITAL) character = static_cast<uint8_t>(character - CASE_OFFSET);
+  return {scan, character};
+}
+
+// A title hot letter makes its title current and goes on as Down.
+MenuKey takeTitleHotLetter(MenuKey key) {
+  if (key.character == 0) return key;
+  for (int i = 0; i < MENU_MAX_TITLES && Menu.titleHotKeys[i] != '\0'; ++i) {
+    if (static_cast<uint8_t>(Menu.titleHotKeys[i]) != key.character) continue;
+    toggleMenuTitle(Menu.currentMenu);
+    Menu.currentMenu = static_cast<uint8_t>(i + 1);
+    toggleMenuTitle(Menu.currentMenu);
+    return {SCAN_DOWN, 0};
+  }
+  return key;
+}
+
+// Right and Left make the neighbouring title current, wrapping. An open pull-down is replaced
+// by the neighbour's: pullDownOpen stays set meanwhile.
+MenuKey moveAlongBar(MenuKey key, uint16_t menuCount) {
+  if (key.scan != SCAN_RIGHT && key.scan != SCAN_LEFT) return key;
+  const int step = key.scan == SCAN_RIGHT ? 1 : -1;
+  if (Menu.pullDownOpen) closeWindow(PULL_DOWN_SLOT);
+  toggleMenuTitle(Menu.currentMenu);
+  Menu.currentMenu = wrapped(Menu.currentMenu + step, menuCount);
+  toggleMenuTitle(Menu.currentMenu);
+  if (Menu.pullDownOpen) showPullDown();
+  return consumed(key);
+}
+
+// With no pull-down open, Down and Enter open the current title's pull-down. Down chooses a
+// menu without items at once; Enter leaves its empty pull-down open.
+MenuKey openFromBar(MenuKey key) {
+  if (key.scan == SCAN_DOWN) {
+    if (showPullDown() && Menu.itemCount == 0) choose(1);
+  } else if (key.scan == SCAN_ENTER) {
+    showPullDown();
+  } else {
+    return key;
+  }
+  return consumed(key);
+}
+
+// An item hot letter makes its item current and goes on as Enter.
+MenuKey takeItemHotLetter(MenuKey key) {
+  if (key.character == 0) return key;
+  for (int i = 0; i < MENU_MAX_ITEMS && Menu.itemHotKeys[i] != '\0'; ++i) {
+    if (static_cast<uint8_t>(Menu.itemHotKeys[i]) != key.character) continue;
+    invertMenuItem(Menu.currentItem);
+    Menu.currentItem = static_cast<uint8_t>(i + 1);
+    invertMenuItem(Menu.currentItem);
+    return {SCAN_ENTER, 0};
+  }
+  return key;
+}
+
+void stepItem(int step) {
+  if (Menu.itemCount == 0) return;
+  invertMenuItem(Menu.currentItem);
+  Menu.currentItem = wrapped(Menu.currentItem + step, Menu.itemCount);
+  invertMenuItem(Menu.currentItem);
+}
+
+// In an open pull-down Down and Up move through the items, wrapping, and Enter chooses the
+// current one.
+void actInPullDown(MenuKey key) {
+  key = takeItemHotLetter(key);
+  if (key.scan == SCAN_DOWN) {
+    stepItem(1);
+  } else if (key.scan == SCAN_UP) {
+    stepItem(-1);
+  } else if (key.scan == SCAN_ENTER) {
+    choose(Menu.currentItem);
+  }
+}
+
 }  // namespace
 
 uint16_t readKey() {
@@ -88,105 +215,16 @@ uint16_t readKey() {
 
 uint16_t menuStep(uint16_t menuCount) {
   if (Menu.pendingResult != MENU_ACTIVE || !Menu.barShown) Menu.pendingResult = 0;
-
-  // The raw tests look at the key itself, so a held key is seen again; each waits for the port
-  // to change so that one press acts once.
-  if (readKeyboardPort() == RAW_MENU_KEY && !Menu.barShown) {
-    openBar();
-    waitWhilePortReads(RAW_MENU_KEY);
-  }
-  if (readKeyboardPort() == RAW_ALT_KEY) {
-    if (!Menu.barShown) {
-      openBar();
-      waitWhilePortReads(RAW_ALT_KEY);
-    } else if (!Menu.pullDownOpen) {
-      Menu.pendingResult = 0;
-      closeBar();
-      waitWhilePortReads(RAW_ALT_KEY);
-    }
-  }
-  if (readKeyboardPort() == RAW_ESC_KEY) {
-    if (!Menu.barShown) quitProgram(0);
-    if (Menu.pullDownOpen) {
-      closePullDown();
-    } else {
-      closeBar();
-    }
-    waitWhilePortReads(RAW_ESC_KEY);
-  }
+  testMenuKeyPort();
+  testAltPort();
+  testEscPort();
   if (!Menu.barShown) return Menu.pendingResult;
 
-  readKey();
-  if (LastKeyChar > LAST_CAPITAL) LastKeyChar = static_cast<uint8_t>(LastKeyChar - CASE_OFFSET);
-
-  // A title hot letter moves to its title and goes on as Down.
-  if (!Menu.pullDownOpen && LastKeyChar != 0) {
-    for (int i = 0; i < MENU_MAX_TITLES && Menu.titleHotKeys[i] != '\0'; ++i) {
-      if (static_cast<uint8_t>(Menu.titleHotKeys[i]) != LastKeyChar) continue;
-      toggleMenuTitle(Menu.currentMenu);
-      Menu.currentMenu = static_cast<uint8_t>(i + 1);
-      LastKeyScan = SCAN_DOWN;
-      LastKeyChar = 0;
-      toggleMenuTitle(Menu.currentMenu);
-      break;
-    }
-  }
-
-  if (LastKeyScan == SCAN_RIGHT || LastKeyScan == SCAN_LEFT) {
-    const int step = LastKeyScan == SCAN_RIGHT ? 1 : -1;
-    LastKeyScan = 0;
-    // The pull-down is replaced by the neighbour's: pullDownOpen stays set meanwhile.
-    if (Menu.pullDownOpen) closeWindow(PULL_DOWN_SLOT);
-    toggleMenuTitle(Menu.currentMenu);
-    Menu.currentMenu = wrapped(Menu.currentMenu + step, menuCount);
-    toggleMenuTitle(Menu.currentMenu);
-    if (Menu.pullDownOpen) showPullDown();
-  }
-
-  if (!Menu.pullDownOpen) {
-    if (LastKeyScan == SCAN_DOWN) {
-      LastKeyScan = 0;
-      // A menu without items is chosen at once.
-      if (showPullDown() && Menu.itemCount == 0) choose(1);
-    } else if (LastKeyScan == SCAN_ENTER) {
-      LastKeyScan = 0;
-      showPullDown();
-    }
-  }
-  if (Menu.pullDownOpen) {
-    // An item hot letter highlights its item and goes on as Enter.
-    if (LastKeyChar != 0) {
-      for (int i = 0; i < MENU_MAX_ITEMS && Menu.itemHotKeys[i] != '\0'; ++i) {
-        if (static_cast<uint8_t>(Menu.itemHotKeys[i]) != LastKeyChar) continue;
-        invertMenuItem(Menu.currentItem);
-        Menu.currentItem = static_cast<uint8_t>(i + 1);
-        invertMenuItem(Menu.currentItem);
-        LastKeyScan = SCAN_ENTER;
-        LastKeyChar = 0;
-        break;
-      }
-    }
-    if (LastKeyScan == SCAN_DOWN) {
-      LastKeyScan = 0;
-      if (Menu.itemCount != 0) {
-        invertMenuItem(Menu.currentItem);
-        Menu.currentItem = wrapped(Menu.currentItem + 1, Menu.itemCount);
-        invertMenuItem(Menu.currentItem);
-      }
-    }
-    if (LastKeyScan == SCAN_UP) {
-      LastKeyScan = 0;
-      if (Menu.itemCount != 0) {
-        invertMenuItem(Menu.currentItem);
-        Menu.currentItem = wrapped(Menu.currentItem - 1, Menu.itemCount);
-        invertMenuItem(Menu.currentItem);
-      }
-    }
-    if (LastKeyScan == SCAN_ENTER) {
-      LastKeyScan = 0;
-      choose(Menu.currentItem);
-    }
-  }
+  MenuKey key = readMenuKey();
+  if (!Menu.pullDownOpen) key = takeTitleHotLetter(key);
+  key = moveAlongBar(key, menuCount);
+  if (!Menu.pullDownOpen) key = openFromBar(key);
+  if (Menu.pullDownOpen) actInPullDown(key);
   return Menu.pendingResult;
 }
 
@@ -203,7 +241,6 @@ MenuCode nextEvent(uint16_t menuCount) {
 }
 
 void quitProgram(uint16_t exitStatus) {
-  palmService61(LEAVE_GRAPHICS);
-  setTextMode();
+  leaveGraphicsScreen();
   std::exit(exitStatus);
 }

@@ -13,8 +13,7 @@ constexpr uint8_t RAW_ALT_KEY = 0x38;
 constexpr uint8_t RAW_ESC_KEY = 0x01;
 constexpr uint16_t MENU_ACTIVE = 0xFF;
 
-// The last key the toolkit read; the menu machine upper-cases the character and overwrites
-// both to pass a key on to its next test.
+// The last key the toolkit read, as readKey stored it.
 extern uint8_t LastKeyScan;
 extern uint8_t LastKeyChar;
 

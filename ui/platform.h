@@ -1,8 +1,8 @@
 // The machine services the program uses, and nothing else: graphics, identification, the text
 // cursor and the keyboard of the palmtop, the files of a conversion and the program's arguments.
 // Each program links one implementation of the palmtop services (platform_desktop.cc answers
-// "not the palmtop"; platform_sim.cc is a simulated 640x200 palmtop) and one of the files and
-// arguments (POSIX or Windows).
+// "not the palmtop"; sim/platform_sim.cc is a simulated 640x200 palmtop) and one of the files
+// and arguments (POSIX or Windows).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +30,10 @@ void gfxText(int16_t x, int16_t y, const char* text);
 FontRef gfxFindFont(uint16_t fontCode);  // cell width high byte, height low byte
 void gfxSetFont(FontRef font);
 
-// Palmtop services. The HP 100LX answers the identification with bx 0x4850 and cx <= 0x0102.
+// Palmtop services. The HP 100LX answers the identification with its signature in bx and a
+// version of at most PALMTOP_MAX_VERSION in cx.
+constexpr uint16_t PALMTOP_SIGNATURE = 0x4850;
+constexpr uint16_t PALMTOP_MAX_VERSION = 0x0102;
 struct PalmIdentity {
   uint16_t bx;
   uint16_t cx;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sim/platform_sim.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/event.h"
 #include "ui/menu.h"
-#include "ui/platform_sim.h"
 #include "ui/window.h"
 
 inline void resetToolkit() {

@@ -1,4 +1,4 @@
-#include "ui/platform_sim_cp850.h"
+#include "sim/platform_sim_cp850.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "ui/platform_sim.h"
+#include "sim/platform_sim.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <deque>
 #include <utility>
 
-#include "ui/platform_sim_cp850.h"
-#include "ui/platform_sim_font.h"
+#include "sim/platform_sim_cp850.h"
+#include "sim/platform_sim_font.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr uint8_t PORT_AT_POWER_ON = 0x80;
 constexpr uint8_t ALT_MAKE = 0x38;
 constexpr int TAP_PORT_READS = 3;
 constexpr int IMAGE_HEAD_BYTES = 10;
-constexpr PalmIdentity PALMTOP_IDENTITY = {0x4850, 0x0102, 0};
+constexpr PalmIdentity PALMTOP_IDENTITY = {PALMTOP_SIGNATURE, PALMTOP_MAX_VERSION, 0};
 // FontRef values carry the font code in their low word and this mark above it.
 constexpr FontRef FONT_REF_MARK = 0x10000;
 

@@ -1,5 +1,5 @@
 // Pictures of the simulated palmtop's screen where no libpng is at hand (the Windows build): the
-// same palette PNG of two entries as ui/platform_sim_png.cc, with the same pixels, written by
+// same palette PNG of two entries as sim/platform_sim_png.cc, with the same pixels, written by
 // these few lines. The rows, one bit per pixel behind filter byte 0, go into a zlib stream of
 // stored (uncompressed) deflate blocks. The name is UTF-8 bytes, opened by its wide form.
 #include <windows.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/platform_sim.h"
+#include "sim/platform_sim.h"
 
 namespace {
 

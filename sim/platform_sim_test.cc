@@ -1,4 +1,4 @@
-#include "ui/platform_sim.h"
+#include "sim/platform_sim.h"
 
 #include <png.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sim/platform_sim_cp850.h"
 #include "testing/test_util.h"
-#include "ui/platform_sim_cp850.h"
 
 namespace {
 

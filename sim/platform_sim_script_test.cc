@@ -1,4 +1,4 @@
-#include "ui/platform_sim_script.h"
+#include "sim/platform_sim_script.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/platform_window.h"
+#include "sim/platform_window.h"
 
 #include <SDL.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/platform_sim.h"
-#include "ui/platform_sim_cp850.h"
+#include "sim/platform_sim.h"
+#include "sim/platform_sim_cp850.h"
 
 namespace {
 

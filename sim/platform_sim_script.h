@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/platform_sim.h"
+#include "sim/platform_sim.h"
 
 enum ScriptCommand : uint8_t {
   SCRIPT_KEY,

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "ui/platform_sim.h"
+#include "sim/platform_sim.h"
 
 namespace {
 

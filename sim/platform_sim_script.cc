@@ -1,11 +1,11 @@
-#include "ui/platform_sim_script.h"
+#include "sim/platform_sim_script.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
-#include "ui/platform_sim_cp850.h"
+#include "sim/platform_sim_cp850.h"
 
 namespace {
 

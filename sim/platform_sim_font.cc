@@ -1,4 +1,4 @@
-#include "ui/platform_sim_font.h"
+#include "sim/platform_sim_font.h"
 
 // Made at build time from the code page 850 console font.
 extern const uint8_t SimConsoleFont8x8[256][8];
