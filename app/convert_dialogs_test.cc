@@ -165,6 +165,35 @@ TEST_F(ConvertDialogs, EmptyFieldsGiveTheInputBox) {
   }
 }
 
+TEST_F(ConvertDialogs, AFileThatCannotBeOpenedIsNamedWithItsReasonWhereTheBoxAllows) {
+  InDirectory in(dir.path());
+  writeFile(dir.file("in.doc"), "text");
+  std::filesystem::create_directory(dir.file("folder"));
+  std::filesystem::create_symlink("in.doc", dir.file("another-name-for.doc"));
+  struct Case {
+    std::string input;
+    std::string output;
+    std::string box;  // at most 27 characters
+  };
+  const Case cases[] = {
+      {"gone.doc", "out.rtf", "gone.doc: not found"},
+      {"folder", "out.rtf", "folder: a folder"},
+      {"a-long-name-for-one.doc", "out.rtf", "INFILE: not found"},  // 34 with the name
+      {"in.doc", "no/out.rtf", "no/out.rtf: not found"},
+      {"in.doc", "folder", "folder: a folder"},
+      {"in.doc", "in.doc", "in.doc is INFILE"},
+      {"in.doc", "another-name-for.doc", "INFILE is OUTFILE"},  // 30 with the name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input + " " + c.output);
+    simClearLog();
+    runDialog(runDocToRtfDialog, {c.input, "{Enter}", c.output, "{Enter}"});
+    EXPECT_TRUE(logged("gfxText 180 90 " + c.box)) << simLog();
+  }
+  EXPECT_EQ((std::set<std::string>{"another-name-for.doc", "folder", "in.doc"}),
+            filesIn(dir.path()));
+}
+
 TEST_F(ConvertDialogs, AStarWithMoreIsAFileNameNotAPick) {
   ScopedTempDir bin;
   writeScript(bin.file("pick"), "echo run >> pick.log\nexit 1\n");
