@@ -187,7 +187,7 @@ printf 'what the user had' >"$interrupt_dir/out.rtf"
   >/dev/null 2>&1 </dev/null) &
 pid=$!
 for _ in $(seq 500); do
-  compgen -G "$interrupt_dir/~kalven-*" >/dev/null && break
+  compgen -G "$interrupt_dir/.out.rtf.kalven-*" >/dev/null && break
   sleep 0.01
 done
 kill -INT $pid
@@ -195,7 +195,7 @@ wait $pid
 status=$?
 [ $status = 130 ] || fail "Ctrl-C: status $status, not 130"
 [ "$(cat "$interrupt_dir/out.rtf")" = 'what the user had' ] || fail "Ctrl-C: the old output changed"
-! compgen -G "$interrupt_dir/~kalven-*" >/dev/null || fail "Ctrl-C: a temporary file is left"
+! compgen -G "$interrupt_dir/.out.rtf.kalven-*" >/dev/null || fail "Ctrl-C: a temporary file is left"
 rm -rf "$interrupt_dir"
 
 # The interactive program on the simulated palmtop: a conversion from each dialog, an input

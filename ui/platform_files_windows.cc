@@ -1,16 +1,19 @@
 // The files of a conversion on Windows. Names are UTF-8 bytes, turned into wide names for the
 // system; long ones are made absolute with the \\?\ prefix, so that no MAX_PATH limit applies.
 // Same-file detection compares volume serial numbers and file indexes; the staging file is a
-// delete-on-close file in the user's temporary folder; a regular output is written as
-// "~kalven-PID-N.tmp" in the output's folder and put in place with ReplaceFileW (an existing
-// output, whose attributes and permissions it keeps) or MoveFileExW (a new one).
+// delete-on-close file "kalven-body-XXXXXX" in the user's temporary folder; a regular output is
+// written as ".NAME.kalven-XXXXXX" in the output's folder (NAME the output's own name, cut so that
+// the whole stays within 255 characters; six random letters and digits), as on other systems,
+// and put in place with ReplaceFileW (an existing output, whose attributes and permissions it
+// keeps) or MoveFileExW (a new one). While it exists, Ctrl-C, Ctrl-Break and closing the console
+// remove it before the program ends.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cwchar>
 #include <string>
 
 #include "ui/platform.h"
@@ -20,6 +23,9 @@ namespace {
 // Names at least this long get the \\?\ form, leaving room for the temporary name's suffix.
 constexpr size_t LONG_NAME = MAX_PATH - 40;
 constexpr int NAME_ATTEMPTS = 100;
+constexpr wchar_t TEMP_MARK[] = L".kalven-";
+constexpr size_t TEMP_RANDOM = 6;
+constexpr size_t NAME_LIMIT = 255;  // characters (UTF-16 units) of one name in a folder
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Exit statuses after Ctrl-C or Ctrl-Break, and after the console is closed: 128 + the number
 // of the POSIX signal that stands for each.
@@ -107,15 +113,28 @@ std::FILE* streamOf(HANDLE handle, int flags, const char* mode, int* error) {
   return stream;
 }
 
-// Creates a file of a fresh name folder + prefix + "PID-N.tmp", exclusively.
-HANDLE createFresh(const std::wstring& folder, const wchar_t* prefix, DWORD access, DWORD share,
-                   DWORD flags, std::wstring* name) {
-  static unsigned Counter = 0;
+// TEMP_RANDOM letters and digits, others at each call.
+std::wstring randomLetters() {
+  static const wchar_t LETTERS[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t State = 0;
+  if (State == 0) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    State = static_cast<uint64_t>(now.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 40);
+  }
+  std::wstring letters;
+  for (size_t i = 0; i < TEMP_RANDOM; ++i) {
+    State = State * 6364136223846793005u + 1442695040888963407u;
+    letters.push_back(LETTERS[(State >> 33) % (sizeof LETTERS / sizeof LETTERS[0] - 1)]);
+  }
+  return letters;
+}
+
+// Creates a file of a fresh name folder + prefix + random letters, exclusively.
+HANDLE createFresh(const std::wstring& folder, const std::wstring& prefix, DWORD access,
+                   DWORD share, DWORD flags, std::wstring* name) {
   for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-    wchar_t suffix[48];
-    std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%lx-%x.tmp",
-                  static_cast<unsigned long>(GetCurrentProcessId()), Counter++);
-    *name = folder + prefix + suffix;
+    *name = folder + prefix + randomLetters();
     HANDLE handle = CreateFileW(name->c_str(), access, share, nullptr, CREATE_NEW, flags, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return handle;
     const DWORD code = GetLastError();
@@ -134,6 +153,18 @@ std::wstring folderOf(const std::wstring& name) {
   if (slash != std::wstring::npos) return name.substr(0, slash + 1);
   if (name.size() >= 2 && name[1] == L':') return name.substr(0, 2);  // "C:out.rtf"
   return std::wstring();
+}
+
+// The start of the temporary name beside the output target: ".NAME.kalven-", NAME cut so that
+// the whole name stays within NAME_LIMIT, never between the two halves of a surrogate pair.
+std::wstring temporaryPrefix(const std::wstring& target) {
+  std::wstring own = target.substr(folderOf(target).size());
+  const size_t room = NAME_LIMIT - 1 - (sizeof TEMP_MARK / sizeof TEMP_MARK[0] - 1) - TEMP_RANDOM;
+  if (own.size() > room) {
+    own.resize(room);
+    if (IS_HIGH_SURROGATE(own.back())) own.pop_back();
+  }
+  return L"." + own + TEMP_MARK;
 }
 
 // The name a file's handle has in the end, links followed; the given name when none is known.
@@ -268,8 +299,9 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
     delete staged;
     return fail(error, GetLastError());
   }
-  HANDLE handle = createFresh(folderOf(staged->target), L"~kalven-", GENERIC_WRITE,
-                              FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL, &staged->temporary);
+  HANDLE handle =
+      createFresh(folderOf(staged->target), temporaryPrefix(staged->target), GENERIC_WRITE,
+                  FILE_SHARE_DELETE, FILE_ATTRIBUTE_NORMAL, &staged->temporary);
   if (handle == INVALID_HANDLE_VALUE) {
     delete staged;
     return fail(error, GetLastError());

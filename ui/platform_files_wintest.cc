@@ -53,7 +53,7 @@ std::string readStream(std::FILE* f) {
   return bytes;
 }
 
-// How many files in folder match pattern (such as L"~kalven-*").
+// How many files in folder match pattern (such as L".*.kalven-*").
 int countFiles(const std::wstring& folder, const wchar_t* pattern) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
@@ -134,13 +134,23 @@ void checkOutput() {
   CreateDirectoryW(L"sub", nullptr);
   const std::string name = std::string("sub\\") + NON_ASCII;
   check(outputOpen(out, name.c_str(), &error), "a new output opens");
-  check(countFiles(L"sub\\", L"~kalven-*") == 1, "the output is written aside in its folder");
+  check(countFiles(L"sub\\", (L"." + wide(NON_ASCII) + L".kalven-??????").c_str()) == 1,
+        "the output is written aside in its folder, as .NAME.kalven-XXXXXX");
   check(countFiles(wide("sub\\").c_str(), wide(NON_ASCII).c_str()) == 0,
         "the new output has no name until committed");
   std::fwrite(BINARY.data(), 1, BINARY.size(), out.stream);
   check(outputCommit(out, &error), "the new output is committed");
   check(readFile(name.c_str()) == BINARY, "the committed output holds binary bytes");
-  check(countFiles(L"sub\\", L"~kalven-*") == 0, "no temporary file after a commit");
+  check(countFiles(L"sub\\", L".*.kalven-*") == 0, "no temporary file after a commit");
+
+  // A name of 250 characters: the temporary one is cut to stay within 255.
+  const std::string longName = std::string(246, 'n') + ".rtf";
+  check(outputOpen(out, longName.c_str(), &error), "an output of a long name opens");
+  check(countFiles(L"", (L"." + std::wstring(240, L'n') + L".kalven-??????").c_str()) == 1,
+        "the temporary name beside a long name is cut to 255 characters");
+  std::fputs("long", out.stream);
+  check(outputCommit(out, &error), "the output of a long name is committed");
+  check(readFile(longName.c_str()) == "long", "the output of a long name is in place");
 
   // An existing output: left as it was when aborted, replaced when committed.
   writeFile("old.rtf", "old");
@@ -148,13 +158,13 @@ void checkOutput() {
   std::fputs("new", out.stream);
   outputAbort(out);
   check(readFile("old.rtf") == "old", "an aborted output leaves the old file as it was");
-  check(countFiles(L"", L"~kalven-*") == 0, "no temporary file after an abort");
+  check(countFiles(L"", L".*.kalven-*") == 0, "no temporary file after an abort");
   check(outputOpen(out, "old.rtf", &error), "an existing output opens again");
   std::fputs("new", out.stream);
   check(readFile("old.rtf") == "old", "the old file stays until the commit");
   check(outputCommit(out, &error), "the replacement is committed");
   check(readFile("old.rtf") == "new", "the committed output replaces the old file");
-  check(countFiles(L"", L"~kalven-*") == 0, "no temporary file after a replacement");
+  check(countFiles(L"", L".*.kalven-*") == 0, "no temporary file after a replacement");
 
   // A read-only output is refused before anything is written.
   writeFile("locked.rtf", "locked");
@@ -164,14 +174,14 @@ void checkOutput() {
   if (lockedOpened) outputAbort(out);
   check(!lockedOpened && error == EACCES, "a read-only output is refused with EACCES");
   check(readFile("locked.rtf") == "locked", "a read-only output is left as it was");
-  check(countFiles(L"", L"~kalven-*") == 0, "no temporary file beside a read-only output");
+  check(countFiles(L"", L".*.kalven-*") == 0, "no temporary file beside a read-only output");
   SetFileAttributesW(L"locked.rtf", FILE_ATTRIBUTE_NORMAL);
 
   // A device is written directly.
   check(outputOpen(out, "NUL", &error), "the NUL device opens as output");
   std::fputs("gone", out.stream);
   check(outputCommit(out, &error), "the NUL device is committed");
-  check(countFiles(L"", L"~kalven-*") == 0, "no temporary file for a device");
+  check(countFiles(L"", L".*.kalven-*") == 0, "no temporary file for a device");
 
   error = 0;
   check(!outputOpen(out, "nofolder\\out.rtf", &error) && error == ENOENT,
