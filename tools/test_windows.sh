@@ -177,6 +177,32 @@ run_case 3 /r bad.rtf out.doc
 run_case 4 /d example.doc /dev/full
 run_case 4 /r example.rtf /dev/full
 
+# The RTF conversion stages the body in the user's temporary folder (TMPDIR; on Windows TMP,
+# which wine sets itself unless cmd sets it for the program): one that does not exist fails as
+# a write does; in a folder of the user's own nothing is left behind.
+windows_kalven="Z:${windows_build//\//\\}\\kalven.exe"
+for temporary in missing staging; do
+  dir=$work/tmp-$temporary
+  expected=4
+  [ $temporary = staging ] && expected=0
+  mkdir -p "$dir"
+  cp -a "$fixtures" "$dir/linux"
+  cp -a "$fixtures" "$dir/windows"
+  mkdir -m 777 "$dir/linux/staging" "$dir/windows/staging"
+  (cd "$dir/linux" && TMPDIR=$PWD/$temporary "${as_user[@]}" "$linux_build/kalven" /r example.rtf \
+    out.doc >../linux.out 2>/dev/null)
+  linux_status=$?
+  (cd "$dir/windows" && "$wine" cmd /c "set TMP=$temporary&& set TEMP=$temporary&& \
+$windows_kalven /r example.rtf out.doc" >../windows.out 2>/dev/null </dev/null)
+  windows_status=$?
+  name="kalven /r with the temporary folder $temporary"
+  [ $linux_status = $expected ] || fail "$name: Linux status $linux_status, not $expected"
+  [ $windows_status = $expected ] || fail "$name: Windows status $windows_status, not $expected"
+  cmp -s "$dir/linux.out" "$dir/windows.out" || fail "$name: the console differs"
+  [ "$(state "$dir/linux")" = "$(state "$dir/windows")" ] || fail "$name: the files differ"
+  [ -z "$(ls -A "$dir/windows/staging")" ] || fail "$name: a file is left in the temporary folder"
+done
+
 # Ctrl-C during a conversion onto an existing output (wine turns SIGINT into the console's
 # Ctrl-C): status 130, the old output as it was, no temporary file left.
 interrupt_dir=$work/interrupt
