@@ -152,6 +152,25 @@ void checkOutput() {
   check(outputCommit(out, &error), "the output of a long name is committed");
   check(readFile(longName.c_str()) == "long", "the output of a long name is in place");
 
+  // A path longer than MAX_PATH: a folder of 200 letters, a file of 100. Wine has no such
+  // limit, so under wine this shows only that the \\?\ form of the long name works.
+  const std::string deepFolder(200, 'd');
+  const std::string deep = deepFolder + "\\" + std::string(96, 'f') + ".rtf";
+  wchar_t here[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, here);
+  CreateDirectoryW((L"\\\\?\\" + std::wstring(here) + L"\\" + wide(deepFolder.c_str())).c_str(),
+                   nullptr);
+  check(outputOpen(out, deep.c_str(), &error), "an output of a path beyond MAX_PATH opens");
+  std::fputs("deep", out.stream);
+  check(outputCommit(out, &error), "an output of a path beyond MAX_PATH is committed");
+  std::FILE* deepInput = fileOpenInput(deep.c_str(), &error);
+  check(deepInput != nullptr, "an input of a path beyond MAX_PATH opens");
+  if (deepInput != nullptr) {
+    check(readStream(deepInput) == "deep", "the path beyond MAX_PATH holds the output");
+    std::fclose(deepInput);
+  }
+  check(fileSameFile(deep.c_str(), deep.c_str()), "a path beyond MAX_PATH is the same file");
+
   // An existing output: left as it was when aborted, replaced when committed.
   writeFile("old.rtf", "old");
   check(outputOpen(out, "old.rtf", &error), "an existing output opens");
