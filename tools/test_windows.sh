@@ -33,6 +33,16 @@ wineserver=$(dirname "$wine")/wineserver
 [ -x "$wineserver" ] || wineserver=wineserver
 cleanup() {
   "$wineserver" -k 2>/dev/null
+  # The wineserver's socket folder of this prefix, named by the prefix's device and inode.
+  if [ -d "$WINEPREFIX" ]; then
+    local server
+    server=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+    for socket_dir in /tmp/wine-*/"$server" /tmp/.wine-"$(id -u)"/"$server"; do
+      [ -d "$socket_dir" ] || continue
+      rm -rf "$socket_dir"
+      rmdir "$(dirname "$socket_dir")" 2>/dev/null
+    done
+  fi
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
