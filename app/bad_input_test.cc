@@ -17,23 +17,26 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "app/report.h"
 #include "memo/doc_to_rtf.h"
 #include "memo/memo_format.h"
 #include "rtf/rtf_to_doc.h"
+#include "testing/conversion.h"
+#include "testing/documents.h"
 #include "testing/test_util.h"
 #include "ui/platform.h"
 
 namespace {
 
-const std::string RUNNING = "\nRUNNING...\n\n";
-const std::string DONE = "\nDONE...\n\n";
-const std::string SHORT_USAGE = "\n KALVEN [/d]|[/r] [infile] [outfile] \n\n\n";
-const std::string PROLOGUE = "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
-const std::string EPILOGUE = "}\r\n";
+const std::string RUNNING(BATCH_RUNNING);
+const std::string DONE(BATCH_DONE);
+const std::string SHORT_USAGE(BATCH_SHORT_USAGE);
+const std::string PROLOGUE(RTF_PROLOGUE);
+const std::string EPILOGUE(RTF_EPILOGUE);
 const std::string CUT_OBJECT = "\nERROR : the Document ends inside a GLED-Object !\n\n";
-const std::string WRITE_FAILED = "\nERROR : the output file could not be written completely !\n\n";
+const std::string WRITE_FAILED(BATCH_WRITE_FAILED);
 const std::string BOLD_ON = hex("FF 04 21 03 FF");
-constexpr size_t PREAMBLE = 325;
+constexpr size_t PREAMBLE = PREAMBLE_SIZE;
 constexpr uid_t NOBODY = 65534;
 constexpr gid_t NOGROUP = 65534;
 
@@ -42,36 +45,6 @@ std::string repeated(size_t n, char c) { return std::string(n, c); }
 // The body of a Memo document this system wrote: everything after the preamble.
 std::string bodyOf(const std::string& doc) {
   return doc.size() < PREAMBLE ? "" : doc.substr(PREAMBLE);
-}
-
-// A document as the RTF converter writes it, whatever it read: the settings template, a header
-// and a footer object, and a body where every 0xFF begins an attribute or a field object and
-// every LF follows a CR. Empty when it is one; else what is wrong.
-std::string memoDocumentFault(const std::string& doc) {
-  if (doc.size() < PREAMBLE) return "shorter than the preamble";
-  if (doc.compare(0, 3, hex("FF 32 00")) != 0) return "no settings object first";
-  if (doc.compare(51, 3, hex("FF 88 01")) != 0) return "no header object second";
-  if (doc.compare(188, 3, hex("FF 88 02")) != 0) return "no footer object third";
-  const std::vector<std::string> objects = {
-      hex("FF 04 20 03 FF"),          hex("FF 04 21 03 FF"),
-      hex("FF 04 22 03 FF"),          hex("FF 04 23 03 FF"),
-      hex("FF 07 40 6E 00 07 06 FF"), hex("FF 07 40 6E 01 06 06 FF"),
-      hex("FF 07 40 6E 02 04 06 FF"), hex("FF 07 40 6E 03 0F 06 FF"),
-  };
-  for (size_t i = PREAMBLE; i < doc.size();) {
-    if (doc[i] == '\n' && doc[i - 1] != '\r') return "LF without CR at " + std::to_string(i);
-    if (static_cast<uint8_t>(doc[i]) != GLED_MARKER) {
-      ++i;
-      continue;
-    }
-    size_t size = 0;
-    for (const std::string& o : objects) {
-      if (doc.compare(i, o.size(), o) == 0) size = o.size();
-    }
-    if (size == 0) return "stray 0xFF at " + std::to_string(i);
-    i += size;
-  }
-  return "";
 }
 
 // Console lines a conversion may print, whatever its input.
@@ -95,39 +68,6 @@ bool consoleIsKnown(const std::string& console) {
     start = end + 1;
   }
   return true;
-}
-
-// Runs a stream converter on bytes in memory in batch mode; the console text is captured.
-struct StreamRun {
-  std::string out;
-  ConversionOutcome outcome;
-  std::string console;
-};
-ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
-  int error = 0;
-  std::FILE* staging = fileOpenStaging(&error);
-  const ConversionOutcome outcome = convertRtfStream(in, staging, out);
-  if (staging != nullptr) std::fclose(staging);
-  return outcome;
-}
-
-StreamRun convertInMemory(ConversionOutcome (*convert)(std::FILE*, std::FILE*),
-                          const std::string& input) {
-  BatchMode = 1;
-  std::FILE* in = input.empty() ? std::tmpfile()
-                                : fmemopen(const_cast<char*>(input.data()), input.size(), "rb");
-  char* buffer = nullptr;
-  size_t length = 0;
-  std::FILE* out = open_memstream(&buffer, &length);
-  testing::internal::CaptureStdout();
-  const ConversionOutcome outcome = convert(in, out);
-  std::fflush(stdout);
-  StreamRun run{"", outcome, testing::internal::GetCapturedStdout()};
-  std::fclose(in);
-  std::fclose(out);
-  run.out.assign(buffer, length);
-  std::free(buffer);
-  return run;
 }
 
 // A deterministic stream of bytes of every value.
@@ -155,15 +95,7 @@ RunResult runKalvenAsUser(const std::vector<std::string>& args, const std::strin
   });
 }
 
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-TEST(BadInput, DeepNestingCostsOneGroupRecordAndEndsCleanly) {
+TEST(BadInput, DeepNestingEndsCleanly) {
   ScopedTempDir dir;
   // A million groups opened and never closed: the parse ends with groups open (code 3) and
   // the document holds the preamble alone.
@@ -183,6 +115,18 @@ TEST(BadInput, DeepNestingCostsOneGroupRecordAndEndsCleanly) {
   EXPECT_EQ(r.output, RUNNING + DONE);
   EXPECT_EQ(toHex(bodyOf(readFile(dir.file("nested.doc")))),
             toHex(BOLD_ON + "x" + hex("FF 04 20 03 FF") + "y"));
+
+  // Millions of groups that each save another state fill the memory for saved states: a parse
+  // error of its own, and the document of what was read.
+  std::string alternating = "a";
+  for (int i = 0; i < 1500000; ++i) alternating += "{\\b{\\b0 ";
+  writeFile(dir.file("deep.rtf"), alternating + "z");
+  r = runKalven({"/r", "deep.rtf", "deep.doc"}, dir.path());
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.output, RUNNING + "error 8 parsing rtf\n" + DONE);
+  const std::string deep = readFile(dir.file("deep.doc"));
+  EXPECT_EQ(memoDocumentFault(deep), "");
+  EXPECT_EQ(bodyOf(deep), "a");
 }
 
 TEST(BadInput, NumbersCountsAndWordsOfAnyLengthAreConsumedWhole) {
@@ -274,11 +218,11 @@ TEST(BadInput, MemoDocumentCutInsideAnyObjectKeepsTheTextBeforeIt) {
   for (const Object& o : objects) {
     for (size_t cut = 1; cut < o.bytes.size(); ++cut) {
       SCOPED_TRACE(std::string(o.kind) + " cut after " + std::to_string(cut) + " bytes");
-      const StreamRun run = convertInMemory(convertDocStream, "ab\t" + o.bytes.substr(0, cut));
+      const Conversion run = convertDoc("ab\t" + o.bytes.substr(0, cut));
       EXPECT_TRUE(run.outcome.badContent);
       EXPECT_FALSE(run.outcome.writeFailed);
       EXPECT_EQ(run.console, CUT_OBJECT);
-      EXPECT_EQ(run.out, PROLOGUE + "ab\r\n\\tab " + EPILOGUE);
+      EXPECT_EQ(run.output, PROLOGUE + "ab\r\n\\tab " + EPILOGUE);
     }
   }
 
@@ -305,9 +249,9 @@ TEST(BadInput, RtfCutAnywhereGivesAWellFormedDocument) {
       "{\\pict\\bin4 {}\\}x}\\par\\page\\sbkpage7 end}";
   for (size_t cut = 0; cut <= rtf.size(); ++cut) {
     SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
-    const StreamRun run = convertInMemory(convertRtfStaged, rtf.substr(0, cut));
+    const Conversion run = convertRtf(rtf.substr(0, cut));
     EXPECT_FALSE(run.outcome.writeFailed);
-    EXPECT_EQ(memoDocumentFault(run.out), "");
+    EXPECT_EQ(memoDocumentFault(run.output), "");
     EXPECT_TRUE(consoleIsKnown(run.console)) << run.console;
     EXPECT_EQ(run.outcome.badContent, cut < rtf.size() && cut > 0) << run.console;
   }
@@ -427,7 +371,7 @@ TEST(BadInput, TwoConversionsAtOnceInOneFolderDoNotMeet) {
   second += "}";
   writeFile(dir.file("first.rtf"), first);
   writeFile(dir.file("second.rtf"), second);
-  // A file of the name the original program staged its body under, which must survive.
+  // A user's file named kalven.$$$, which a fixed staging name in this folder would overwrite.
   writeFile(dir.file("kalven.$$$"), "the user's own file");
 
   // One at a time, for the expected documents.

@@ -1,12 +1,19 @@
 // Runs the built kalven program on small files and checks its exit status, its console text and
-// the files it leaves.
+// the files it leaves, in both directions.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/entry.h"
+#include "app/report.h"
+#include "memo/doc_to_rtf.h"
+#include "memo/memo_format.h"
+#include "testing/documents.h"
 #include "testing/test_util.h"
 
 namespace {
@@ -23,14 +30,14 @@ const std::string USAGE =
     "infile    : Input-File\n"
     "outfile   : Output-File\n"
     "\n";
-const std::string SHORT_USAGE = "\n KALVEN [/d]|[/r] [infile] [outfile] \n\n\n";
-const std::string RUNNING = "\nRUNNING...\n\n";
-const std::string DONE = "\nDONE...\n\n";
-const std::string WRITE_FAILED = "\nERROR : the output file could not be written completely !\n\n";
+const std::string SHORT_USAGE(BATCH_SHORT_USAGE);
+const std::string RUNNING(BATCH_RUNNING);
+const std::string DONE(BATCH_DONE);
+const std::string WRITE_FAILED(BATCH_WRITE_FAILED);
 const std::string UNKNOWN_OBJECT = "\nERROR : unknown GLED-Object in Document !\n\n";
 const std::string SAME_FILE = "\nInput and output are the same file: nothing converted.\n";
 
-const std::string PROLOGUE = "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
+const std::string PROLOGUE(RTF_PROLOGUE);
 
 // "Hi", bold "x", a paragraph end and an e acute: 48 69, bold on, 78, bold off, 0D 0A, 82.
 const std::string SMALL_DOC = hex("48 69 FF 04 21 03 FF 78 FF 04 20 03 FF 0D 0A 82");
@@ -38,6 +45,15 @@ const std::string SMALL_RTF = PROLOGUE + "Hi\\b x\\b0 \r\n\\par \\'82}\r\n";
 
 // A minimal RTF document: its conversion to a Memo document must at least hold the preamble.
 const std::string SMALL_RTF_INPUT = "{\\rtf1\\pc Hello\\par }";
+
+// The console words the other tests take from the program's headers, as the user sees them.
+TEST(Batch, ConsoleWordsAreTheDocumentedOnes) {
+  EXPECT_EQ(RUNNING, "\nRUNNING...\n\n");
+  EXPECT_EQ(DONE, "\nDONE...\n\n");
+  EXPECT_EQ(WRITE_FAILED, "\nERROR : the output file could not be written completely !\n\n");
+  EXPECT_EQ(SHORT_USAGE, "\n KALVEN [/d]|[/r] [infile] [outfile] \n\n\n");
+  EXPECT_EQ(PROLOGUE, "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n");
+}
 
 TEST(Batch, CleanConversionWritesTheRtfAndEndsWithZero) {
   ScopedTempDir dir;
@@ -259,6 +275,141 @@ TEST(Batch, BundledExampleConverts) {
         "\\par \\li300 B. Cakes", "\\par \\li0 II. Money", "\\page Appendix"}) {
     EXPECT_NE(rtf.find(part), std::string::npos) << part;
   }
+}
+
+TEST(RtfToDocBatch, ConvertsAFile) {
+  ScopedTempDir dir;
+  writeFile(dir.file("in.rtf"), "{\\rtf1\\ansi {\\b bold}\\par plain}");
+  for (const char* sw : {"/r", "-R"}) {
+    SCOPED_TRACE(sw);
+    const RunResult run = runKalven({sw, dir.file("in.rtf"), dir.file("out.doc")});
+    EXPECT_EQ(0, run.exitCode);
+    EXPECT_EQ(RUNNING + DONE, run.output);
+    EXPECT_EQ(toHex(memoPreamble() + hex("FF 04 21 03 FF") + "bold" + hex("FF 04 20 03 FF 0D 0A") +
+                    "plain"),
+              toHex(readFile(dir.file("out.doc"))));
+  }
+}
+
+TEST(RtfToDocBatch, ExitStatusAndConsole) {
+  ScopedTempDir dir;
+  writeFile(dir.file("ok.rtf"), "{\\rtf1 x}");
+  writeFile(dir.file("stray.rtf"), "{\\rtf1 x}}y");
+  writeFile(dir.file("hex.rtf"), "{\\rtf1 \\'4g}");
+  writeFile(dir.file("long.rtf"), "{\\rtf1{\\header " + std::string(100, 'h') + "}x}");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"/r", "stray.rtf", "stray.doc"}, 3, RUNNING + "error 1 parsing rtf\n" + DONE},
+      {{"/r", "hex.rtf", "a.doc"}, 3, RUNNING + "error 4 parsing rtf\n" + DONE},
+      {{"/r", "long.rtf", "a.doc"},
+       3,
+       RUNNING + "\nERROR : header or footer text longer than 79 bytes, cut there !\n" + DONE},
+      {{"/r", "missing.rtf", "b.doc"}, 2, SHORT_USAGE},
+      {{"/r", ".", "b.doc"}, 2, SHORT_USAGE},  // a folder is no input
+      {{"/r", "ok.rtf", "no/such/dir/b.doc"}, 2, SHORT_USAGE},
+      {{"/r", "ok.rtf", "/dev/full"},
+       4,
+       RUNNING + "\nERROR : the output file could not be written completely !\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult run = runKalven(c.args, dir.path());
+    EXPECT_EQ(c.exitCode, run.exitCode);
+    EXPECT_EQ(c.output, run.output);
+  }
+  EXPECT_FALSE(fileExists(dir.file("b.doc")));
+  EXPECT_EQ("x", readFile(dir.file("stray.doc")).substr(PREAMBLE_SIZE));  // up to the error
+  const RunResult unreadable = runKalven({"/r", "/proc/self/mem", dir.file("c.output")});
+  EXPECT_EQ(3, unreadable.exitCode);
+  EXPECT_EQ(RUNNING + "\nERROR : the RTF file could not be read completely !\n" + DONE,
+            unreadable.output);
+}
+
+TEST(RtfToDocBatch, RefusesToConvertAFileOntoItself) {
+  ScopedTempDir dir;
+  const std::string rtf = "{\\rtf1 keep me}";
+  writeFile(dir.file("in.rtf"), rtf);
+  ASSERT_EQ(0, link(dir.file("in.rtf").c_str(), dir.file("link.doc").c_str()));
+  for (const std::string& out :
+       {dir.file("in.rtf"), dir.file("link.doc"), dir.path() + "/./in.rtf"}) {
+    SCOPED_TRACE(out);
+    const RunResult run = runKalven({"/r", dir.file("in.rtf"), out});
+    EXPECT_EQ(2, run.exitCode);
+    EXPECT_EQ("\nInput and output are the same file: nothing converted.\n" + SHORT_USAGE,
+              run.output);
+    EXPECT_EQ(rtf, readFile(dir.file("in.rtf")));
+  }
+}
+
+// The body is staged in a file without a name: nothing is left behind, and a user's file named
+// kalven.$$$ in the current folder, which a fixed staging name there would overwrite, stays.
+TEST(RtfToDocBatch, LeavesNoFileBehindAndKeepsAUsersFileNamedKalvenDollars) {
+  ScopedTempDir dir;
+  ScopedTempDir staging;
+  ScopedEnv tmp("TMPDIR", staging.path());
+  writeFile(dir.file("kalven.$$$"), "the user's own file");
+  writeFile(dir.file("in.rtf"), "{\\rtf1 x}");
+  writeFile(dir.file("bad.rtf"), "{\\rtf1 x");
+  EXPECT_EQ(0, runKalven({"/r", "in.rtf", "out.doc"}, dir.path()).exitCode);
+  EXPECT_EQ(3, runKalven({"/r", "bad.rtf", "bad.doc"}, dir.path()).exitCode);
+  EXPECT_EQ(4, runKalven({"/r", "in.rtf", "/dev/full"}, dir.path()).exitCode);
+  EXPECT_EQ("the user's own file", readFile(dir.file("kalven.$$$")));
+  EXPECT_EQ((std::set<std::string>{"bad.doc", "bad.rtf", "in.rtf", "kalven.$$$", "out.doc"}),
+            filesIn(dir.path()));
+  EXPECT_TRUE(filesIn(staging.path()).empty());
+}
+
+TEST(RtfToDocBatch, NoStagingFileEndsWithStatus4) {
+  ScopedTempDir dir;
+  ScopedEnv tmp("TMPDIR", dir.file("missing"));
+  writeFile(dir.file("in.rtf"), "{\\rtf1 x}");
+  const RunResult run = runKalven({"/r", "in.rtf", "out.doc"}, dir.path());
+  EXPECT_EQ(4, run.exitCode);
+  EXPECT_EQ(RUNNING + "\nERROR : no temporary file for the body could be created !\n" +
+                "\nERROR : the output file could not be written completely !\n\n",
+            run.output);
+}
+
+TEST(RtfToDocBatch, NamesOfAnyLength) {
+  ScopedTempDir dir;
+  std::string path = dir.path();
+  for (int i = 0; i < 3; ++i) {
+    path += "/" + std::string(200, static_cast<char>('a' + i));
+    std::filesystem::create_directory(path);
+  }
+  writeFile(path + "/in.rtf", "{\\rtf1 long}");
+  const RunResult run = runKalven({"/r", path + "/in.rtf", path + "/out.doc"});
+  EXPECT_EQ(0, run.exitCode);
+  EXPECT_EQ("long", readFile(path + "/out.doc").substr(PREAMBLE_SIZE));
+}
+
+// Word processors' RTF: every file becomes a well-formed Memo document.
+
+TEST(RtfToDocCorpus, WordProcessorFilesConvert) {
+  const std::filesystem::path corpus =
+      std::filesystem::path(KALVEN_SOURCE_DIR) / "../shared/interop-rtf-samples/corpus";
+  if (!std::filesystem::is_directory(corpus)) {
+    GTEST_SKIP() << "no RTF corpus at " << corpus << ": the word-processor files are not checked";
+  }
+  ScopedTempDir dir;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    ++files;
+    const RunResult run = runKalven({"/r", entry.path().string(), dir.file("out.doc")});
+    const bool stray = name.find("brace_mismatch") != std::string::npos;
+    EXPECT_EQ(stray ? 3 : 0, run.exitCode);
+    EXPECT_EQ(RUNNING + (stray ? "error 1 parsing rtf\n" : "") + DONE, run.output);
+    const std::string doc = readFile(dir.file("out.doc"));
+    EXPECT_EQ("", memoDocumentFault(doc));
+    EXPECT_GT(doc.size(), size_t{PREAMBLE_SIZE});
+  }
+  EXPECT_GE(files, 10);
 }
 
 }  // namespace

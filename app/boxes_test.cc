@@ -50,7 +50,7 @@ TEST_F(Boxes, EachBoxShowsItsLinesRestoresTheScreenAndLeavesTheKeyPending) {
     simSetInputHook([&] {
       ++waits;
       whileWaiting = simScreen();
-      simTap(keyNamed("F8"));
+      queueKey("F8");
       return true;
     });
     c.show();
@@ -84,7 +84,7 @@ TEST_F(Boxes, TitlesAndFramesAreTheBoxesOwn) {
       // The outer outline of the window is drawn in the foreground colour.
       framed = simPixel(c.left + 20, c.top) == 1 && simPixel(c.left, c.bottom - 20) == 1 &&
                simPixel(c.right, c.top + 20) == 1 && simPixel(c.right - 20, c.bottom) == 1;
-      simTap(keyNamed("Enter"));
+      queueKey("Enter");
       return true;
     });
     c.show();
@@ -107,7 +107,7 @@ TEST_F(Boxes, OneKeyEndsTheFirstOfSeveralErrorBoxesAndStaysPending) {
   int waits = 0;
   simSetInputHook([&] {
     ++waits;
-    simTap(keyNamed("a"));
+    queueKey("a");
     return true;
   });
   for (int i = 0; i < 3; ++i) showError("ERROR : unknown GLED-Object");
@@ -124,7 +124,7 @@ TEST_F(Boxes, OneKeyEndsTheFirstOfSeveralErrorBoxesAndStaysPending) {
 }
 
 TEST_F(Boxes, AMessageTooLongForTheBoxIsCutAtItsFrame) {
-  simTap(keyNamed("Enter"));
+  queueKey("Enter");
   showError("This message is far too long for the error box");
   // The first 27 characters reach the inner frame.
   EXPECT_TRUE(logged("gfxText 180 90 This message is far too lon")) << simLog();

@@ -1,29 +1,17 @@
 #include "app/conversion.h"
 
-#include <memory>
-
 #include "app/entry.h"
 #include "app/report.h"
+#include "convert/stream.h"
 #include "memo/doc_to_rtf.h"
 #include "rtf/rtf_to_doc.h"
 #include "ui/platform.h"
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// The RTF converter with the program's staging file for the body (null when none can be had:
-// the converter reports that).
 ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
   int error = 0;
   FilePtr staging(fileOpenStaging(&error));
   return convertRtfStream(in, staging.get(), out);
 }
-
-}  // namespace
 
 int convertFile(const std::string& input, const std::string& output, StreamConverter convert) {
   int error = 0;

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "convert/report.h"
+#include "convert/stream.h"
 
-// A converter from one open stream to another (convertDocStream, convertRtfStream).
-using StreamConverter = ConversionOutcome (*)(std::FILE* in, std::FILE* out);
+// The RTF converter with the program's staging file for the body (null when none can be had:
+// the converter reports that).
+ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out);
 
 // Converts the file input into the file output with convert. Returns the exit status of the
 // conversion (EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED; EXIT_CANNOT_OPEN in the

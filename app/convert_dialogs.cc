@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "app/conversion.h"
 #include "app/entry.h"
@@ -78,10 +77,6 @@ void runConversionDialog(const Direction& d) {
   static_cast<void>(d.convert());
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // The first line as a text-mode read gives it: at most PICKED_NAME_MAX characters, up to and
 // including the line end, a CR LF pair counting as one LF. Empty at the end of the file.
 std::string readFirstLine(std::FILE* list) {
@@ -118,7 +113,7 @@ void pickFileName(std::string& target) {
   }
   std::string line;
   {
-    std::unique_ptr<std::FILE, FileCloser> list(std::fopen(PICK_LIST_FILE, "rb"));
+    FilePtr list(std::fopen(PICK_LIST_FILE, "rb"));
     // A picker that claims success without a list file has chosen nothing.
     if (!list) {
       DocFileName = NO_FILE_NAME;

@@ -95,9 +95,9 @@ class ConvertDialogs : public InteractiveTest {
     // Each step is typed text, or a key in braces: "{Enter}".
     for (const std::string& step : steps) {
       if (step.size() > 2 && step.front() == '{' && step.back() == '}') {
-        tapKeys({step.substr(1, step.size() - 2)});
+        queueKey(step.substr(1, step.size() - 2));
       } else {
-        typeText(step);
+        queueText(step);
       }
     }
     // A box that waits after the queue is used up gets one Enter per wait; the last one stays
@@ -105,7 +105,7 @@ class ConvertDialogs : public InteractiveTest {
     const int waitsBefore = boxWaits;
     simSetInputHook([this] {
       ++boxWaits;
-      simTap(keyNamed("Enter"));
+      queueKey("Enter");
       return true;
     });
     dialog();

@@ -11,7 +11,6 @@
 
 uint16_t BatchMode;
 uint16_t BatchDocToRtf;
-uint16_t BatchRtfToDoc;
 std::string DocFileName;
 std::string RtfFileName;
 
@@ -19,18 +18,18 @@ namespace {
 
 struct DirectionSwitch {
   std::string_view text;
-  uint16_t* direction;
+  bool docToRtf;
 };
-//  switch  direction
+//  switch  Memo document to RTF
 const std::array<DirectionSwitch, 8> DIRECTION_SWITCHES = {{
-    {"/d", &BatchDocToRtf},
-    {"/D", &BatchDocToRtf},
-    {"-d", &BatchDocToRtf},
-    {"-D", &BatchDocToRtf},
-    {"/r", &BatchRtfToDoc},
-    {"/R", &BatchRtfToDoc},
-    {"-r", &BatchRtfToDoc},
-    {"-R", &BatchRtfToDoc},
+    {"/d", true},
+    {"/D", true},
+    {"-d", true},
+    {"-D", true},
+    {"/r", false},
+    {"/R", false},
+    {"-r", false},
+    {"-R", false},
 }};
 
 constexpr const char* USAGE_LINES[] = {
@@ -50,12 +49,11 @@ constexpr const char* USAGE_LINES[] = {
 void chooseMode(int argc, char** argv) {
   BatchMode = 0;
   BatchDocToRtf = 0;
-  BatchRtfToDoc = 0;
   if (argc != 4) return;
   for (const DirectionSwitch& s : DIRECTION_SWITCHES) {
     if (s.text == argv[1]) {
       BatchMode = 1;
-      *s.direction = 1;
+      BatchDocToRtf = s.docToRtf;
       return;
     }
   }
@@ -84,7 +82,7 @@ int appMain(int argc, char** argv) {
 }
 
 void exitWithBatchUsage() {
-  std::fputs("\n KALVEN [/d]|[/r] [infile] [outfile] \n\n\n", stdout);
+  std::fwrite(BATCH_SHORT_USAGE.data(), 1, BATCH_SHORT_USAGE.size(), stdout);
   std::fflush(stdout);
   std::exit(EXIT_CANNOT_OPEN);
 }

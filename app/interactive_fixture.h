@@ -1,6 +1,6 @@
 // Shared set-up for the in-process tests of the interactive shell on the simulated palmtop:
-// every global the shell and the toolkit touch back to program start, the main screen drawn,
-// and keys by name.
+// every global the shell and the toolkit touch back to program start, and the main screen
+// drawn.
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include "app/entry.h"
 #include "app/shell.h"
 #include "sim/platform_sim.h"
+#include "testing/keys.h"
 #include "testing/program_state.h"
 #include "testing/test_util.h"
 #include "ui/bars.h"
@@ -21,20 +22,6 @@
 #include "ui/event.h"
 #include "ui/menu.h"
 #include "ui/window.h"
-
-inline SimKey keyNamed(const std::string& name) {
-  SimKey key{};
-  EXPECT_TRUE(simKeyByName(name, &key)) << name;
-  return key;
-}
-
-inline void tapKeys(const std::vector<std::string>& names) {
-  for (const std::string& name : names) simTap(keyNamed(name));
-}
-
-inline void typeText(const std::string& text) {
-  for (char c : text) simTap(simKeyForChar(static_cast<uint8_t>(c)));
-}
 
 // The gfxText lines of the log, in order, for checks of what a command wrote where.
 inline std::vector<std::string> loggedTexts() {

@@ -2,7 +2,6 @@
 // simulated palmtop, driven by key scripts, in a fresh directory. Screens are compared as the
 // headless program's PNG shots, against each other and against pictures drawn in-process by
 // the same units.
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "app/boxes.h"
 #include "app/interactive_fixture.h"
+#include "testing/png.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ class Pictures : public InteractiveTest {
     SetUp();
     simSetInputHook([file] {
       EXPECT_TRUE(simWritePng(file));
-      simTap(keyNamed("Enter"));
+      queueKey("Enter");
       return true;
     });
     show();
@@ -320,21 +320,6 @@ TEST_F(Interactive, TheHeadlessProgramEndsWithItsOwnStatusWhenTheScriptIsUsedUp)
   EXPECT_EQ(9, run({"key F2", "type in.doc"}).exitCode);
 }
 
-// The pixels of a PNG picture as 8-bit grey, so that pictures compare whatever their encoder;
-// empty when the file cannot be read.
-std::vector<uint8_t> pixels(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<uint8_t> grey(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr)) return {};
-  grey.insert(grey.begin(),
-              {static_cast<uint8_t>(image.width >> 8), static_cast<uint8_t>(image.width),
-               static_cast<uint8_t>(image.height)});
-  return grey;
-}
-
 TEST(ReadmePictures, AreWhatTheProgramShows) {
   // docs/pictures.keys takes them; run again, it must give the committed pictures byte for byte.
   const std::string docs = std::string(KALVEN_SOURCE_DIR) + "/docs";
@@ -349,9 +334,9 @@ TEST(ReadmePictures, AreWhatTheProgramShows) {
   taken.erase("pictures.keys");
   EXPECT_EQ(committed, taken);
   for (const std::string& name : committed) {
-    const std::vector<uint8_t> shown = pixels(dir.file(name));
+    const GreyPicture shown = readPng(dir.file(name));
     ASSERT_FALSE(shown.empty()) << name;
-    EXPECT_TRUE(pixels(docs + "/" + name) == shown) << name << " is out of date";
+    EXPECT_TRUE(readPng(docs + "/" + name) == shown) << name << " is out of date";
   }
 }
 

@@ -84,7 +84,7 @@ void reportSameFile(const std::string& input, const std::string& output) {
 
 void reportStart() {
   if (BatchMode) {
-    std::fputs("\nRUNNING...\n\n", stdout);
+    std::fwrite(BATCH_RUNNING.data(), 1, BATCH_RUNNING.size(), stdout);
   } else {
     drawRunning();
   }
@@ -93,9 +93,9 @@ void reportStart() {
 void reportEnd(const ConversionOutcome& outcome) {
   if (BatchMode) {
     if (outcome.writeFailed) {
-      std::fputs("\nERROR : the output file could not be written completely !\n\n", stdout);
+      std::fwrite(BATCH_WRITE_FAILED.data(), 1, BATCH_WRITE_FAILED.size(), stdout);
     } else {
-      std::fputs("\nDONE...\n\n", stdout);
+      std::fwrite(BATCH_DONE.data(), 1, BATCH_DONE.size(), stdout);
     }
     std::fflush(stdout);
     return;

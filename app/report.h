@@ -4,8 +4,16 @@
 // and adds the ones the shell makes around a conversion.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "convert/report.h"
+
+// What a batch conversion writes to the console when it starts, when it ends, and instead of
+// the end when the output could not be written completely.
+inline constexpr std::string_view BATCH_RUNNING = "\nRUNNING...\n\n";
+inline constexpr std::string_view BATCH_DONE = "\nDONE...\n\n";
+inline constexpr std::string_view BATCH_WRITE_FAILED =
+    "\nERROR : the output file could not be written completely !\n\n";
 
 // A file of the conversion cannot be opened, for the reason error (an errno value). Batch mode:
 // "kalven: cannot open input "NAME": REASON" (or output) on standard error, then the short

@@ -22,11 +22,11 @@ static_assert(std::string_view(MAIN_KEY_LABELS).substr(7, 6) == "KALVEN");
 static_assert(std::string_view(MAIN_KEY_LABELS).substr(15, 6) == "VENKAL");
 static_assert(std::string_view(MAIN_KEY_LABELS).substr(54, 4) == "Quit");
 // Nothing but the four labels: every other column is blank.
-static_assert(std::ranges::count(std::string_view(MAIN_KEY_LABELS), ' ') == 74 - 20);
+static_assert(std::count(MAIN_KEY_LABELS, MAIN_KEY_LABELS + 74, ' ') == 74 - 20);
 static_assert(std::string_view(DIALOG_KEY_LABELS).size() == 90);
 static_assert(std::string_view(DIALOG_KEY_LABELS).substr(61, 6) == "Cancel");
 static_assert(std::string_view(DIALOG_KEY_LABELS).substr(70, 2) == "OK");
-static_assert(std::ranges::count(std::string_view(DIALOG_KEY_LABELS), ' ') == 90 - 8);
+static_assert(std::count(DIALOG_KEY_LABELS, DIALOG_KEY_LABELS + 90, ' ') == 90 - 8);
 // The title bar shows 80 cells of 8 pixels.
 static_assert(std::string_view(TITLE_TEXT).size() <= 80);
 static_assert(TITLE_TEXT[0] == ' ' && TITLE_TEXT[sizeof TITLE_TEXT - 2] == ' ');

@@ -43,7 +43,7 @@ TEST_F(Shell, CodesWithoutACommandDoNothing) {
   const MenuCode codes[] = {0x13E, 0x13F, 0x140, 0x141, 0x143, 0x144,  // F4-F7, F9, F10
                             0x11E, 0x102, 0x11C, 0x101,                // A, 1, Enter, Esc
                             0x13,  0x22,  0x33,  0x41,  0x100};        // no such items
-  simTap(keyNamed("F1"));
+  queueKey("F1");
   for (MenuCode code : codes) {
     SCOPED_TRACE(code);
     dispatchMenuCode(code);
@@ -57,7 +57,7 @@ TEST_F(Shell, CodesWithoutACommandDoNothing) {
 std::string runAndLog(MenuCode code, const std::string& closingKey) {
   simClearLog();
   simSetInputHook([closingKey] {
-    simTap(keyNamed(closingKey));
+    queueKey(closingKey);
     return true;
   });
   dispatchMenuCode(code);
@@ -133,7 +133,7 @@ TEST_F(Shell, TheInteractiveStartDrawsTheMainScreenAndF8Quits) {
           if (simScreen() == expected && simService61Calls() == std::vector<uint8_t>{0x20}) {
             std::fputs("main screen shown\n", stderr);
           }
-          simTap(keyNamed("F8"));
+          queueKey("F8");
           return true;
         });
         runInteractive();

@@ -7,14 +7,21 @@
 #   bench/limits.sh [path/to/kalven]        (default: build/kalven)
 #   LIMITS_ROWS="braces memory" bench/limits.sh   runs only the rows named
 #   LIMITS_MAX_MB=100 bench/limits.sh             stops the memory series at 100 copies (MiB)
+#   LIMITS_DEEP_MB=10 bench/limits.sh             nesting series of 10 MB (default 100)
+#
+# The nesting series (rows deep_*) feeds LIMITS_DEEP_MB of: '{'; '{\b{\b0' repeated (every
+# group saves another state); '{' followed by as many '}'; random nesting (bench/gen_nesting.py)
+# whose depth wanders, and one that keeps getting deeper. Every row stays under 16 MiB.
 #
 # Work files go to a fresh directory under ${TMPDIR:-/tmp} (about 3 GB at the peak, for the
 # 1 GB inputs and the staging file of the RTF conversion) and are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kalven="$(realpath "${1:-build/kalven}")"
-rows="${LIMITS_ROWS:-braces braces_limited braces_closed bin big2g memory}"
+rows="${LIMITS_ROWS:-braces braces_limited braces_closed deep_braces deep_alternating deep_closed deep_random deep_drift bin big2g memory}"
 max_mb="${LIMITS_MAX_MB:-1024}"
+deep_mb="${LIMITS_DEEP_MB:-100}"
+gen_nesting="$(realpath bench/gen_nesting.py)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kalven-limits-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -34,7 +41,7 @@ measure() {
 
 has_row() { [[ " $rows " == *" $1 "* ]]; }
 
-# Ten million opening braces: one group record each, never closed.
+# Ten million opening braces, never closed.
 if has_row braces; then
   head -c 10000000 /dev/zero | tr '\0' '{' >braces.rtf
   measure "10M '{' (RTF to Memo)" /r braces.rtf braces.doc
@@ -42,7 +49,7 @@ if has_row braces; then
   rm -f braces.rtf braces.doc
 fi
 
-# Deeper than the memory allowed: 20 million groups with the address space limited to 1 GiB.
+# 20 million groups with the address space limited to 1 GiB: they fit in one counted record.
 if has_row braces_limited; then
   head -c 20000000 /dev/zero | tr '\0' '{' >braces.rtf
   (
@@ -53,13 +60,46 @@ if has_row braces_limited; then
   rm -f braces.rtf braces.doc
 fi
 
-# The same depth, closed again: every record is taken and given back.
+# The same depth, closed again: the count goes up and back down.
 if has_row braces_closed; then
   { head -c 10000000 /dev/zero | tr '\0' '{'; printf 'x'; head -c 10000000 /dev/zero | tr '\0' '}'; } \
     >nested.rtf
   measure "10M '{' x 10M '}' (RTF to Memo)" /r nested.rtf nested.doc
   printf '%-34s %s bytes written\n' "" "$(stat -c %s nested.doc)"
   rm -f nested.rtf nested.doc
+fi
+
+# The nesting series: deep_mb MiB of each kind.
+deep_bytes=$((deep_mb * 1048576))
+deep_row() {
+  local label="$1"
+  measure "$label" /r deep.rtf deep.doc
+  printf '%-34s %s bytes written\n' "" "$(stat -c %s deep.doc)"
+  rm -f deep.rtf deep.doc
+}
+if has_row deep_braces; then
+  head -c "$deep_bytes" /dev/zero | tr '\0' '{' >deep.rtf
+  deep_row "${deep_mb} MiB of '{'"
+fi
+if has_row deep_alternating; then
+  (
+    set +o pipefail
+    yes '{\b{\b0' | tr -d '\n' | head -c "$deep_bytes" >deep.rtf
+  )
+  deep_row "${deep_mb} MiB of '{\b{\b0'"
+fi
+if has_row deep_closed; then
+  { head -c "$deep_bytes" /dev/zero | tr '\0' '{'; printf 'x'; head -c "$deep_bytes" /dev/zero | tr '\0' '}'; } \
+    >deep.rtf
+  deep_row "${deep_mb} MiB '{', 'x', as many '}'"
+fi
+if has_row deep_random; then
+  python3 "$gen_nesting" "$deep_bytes" deep.rtf
+  deep_row "${deep_mb} MiB random nesting"
+fi
+if has_row deep_drift; then
+  python3 "$gen_nesting" "$deep_bytes" deep.rtf 60
+  deep_row "${deep_mb} MiB nesting ever deeper"
 fi
 
 # \bin with a count of 2^31-1 in front of 100 MB: everything after it is data, to the end.

@@ -7,32 +7,37 @@
 #include <string>
 
 #include "fuzz/fuzz_util.h"
+#include "memo/doc_to_rtf.h"
 
 namespace {
 
-// The converter's input block; the output block has the same size.
-constexpr size_t INPUT_BLOCK = 128 * 1024;
+// The shift reaches across both blocks only while they have one size.
+constexpr size_t INPUT_BLOCK = DOC_INPUT_BLOCK_SIZE;
+static_assert(RTF_OUTPUT_BLOCK_SIZE == INPUT_BLOCK);
+constexpr size_t PROLOGUE_SIZE = RTF_PROLOGUE.size();
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool prepared = (prepareBatchConversions(), true);
   (void)prepared;
-  const Converted rtf = convertDocBytes(data, size);
-  if (rtf.outcome.writeFailed) failCheck("write failure on a memory stream", rtf.bytes);
-  if (const char* fault = rtfOutputFault(rtf.bytes)) failCheck(fault, rtf.bytes);
-  const Converted doc = convertRtfBytes(rtf.bytes);
-  if (const char* fault = memoOutputFault(doc.bytes)) failCheck(fault, doc.bytes);
+  const Conversion rtf = convertDocBytes(data, size);
+  if (rtf.outcome.writeFailed) failCheck("write failure on a memory stream", rtf.output);
+  if (std::string fault = rtfDocumentFault(rtf.output); !fault.empty())
+    failCheck(fault, rtf.output);
+  const Conversion doc = convertRtfBytes(rtf.output);
+  if (std::string fault = memoDocumentFault(doc.output); !fault.empty())
+    failCheck(fault, doc.output);
 
   const size_t shift = shiftOf(data, size);
   const std::string padded = shifted(data, size, INPUT_BLOCK, shift);
-  const Converted across = convertDocBytes(padded);
-  const std::string expected = rtf.bytes.substr(0, RTF_PROLOGUE_SIZE) +
+  const Conversion across = convertDocBytes(padded);
+  const std::string expected = rtf.output.substr(0, PROLOGUE_SIZE) +
                                std::string(INPUT_BLOCK - shift, FILLER) +
-                               rtf.bytes.substr(RTF_PROLOGUE_SIZE);
-  if (across.bytes != expected || across.outcome.badContent != rtf.outcome.badContent) {
+                               rtf.output.substr(PROLOGUE_SIZE);
+  if (across.output != expected || across.outcome.badContent != rtf.outcome.badContent) {
     failCheck("the document converts differently across a block boundary; its RTF there",
-              across.bytes.substr(RTF_PROLOGUE_SIZE + INPUT_BLOCK - shift));
+              across.output.substr(PROLOGUE_SIZE + INPUT_BLOCK - shift));
   }
   return 0;
 }

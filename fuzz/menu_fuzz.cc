@@ -30,6 +30,7 @@
 #include "fuzz/fuzz_util.h"
 #include "memo/doc_to_rtf.h"
 #include "sim/platform_sim.h"
+#include "testing/bytes.h"
 #include "testing/program_state.h"
 #include "ui/bars.h"
 #include "ui/dialog.h"
@@ -61,11 +62,11 @@ constexpr const char* TYPED_NAMES[] = {"a.doc",   "b.rtf",  "*",     "new.rtf",
 
 // The fixtures a typed name can reach, written into the run directory before each run.
 const std::string FIXTURE_DOC =
-    hexBytes("FF 04 21 03 FF 41 FF 04 20 03 FF 0D 0A 42 FF 07 40 6E 00 07 06 FF 7B 5C 7D");
+    hex("FF 04 21 03 FF 41 FF 04 20 03 FF 0D 0A 42 FF 07 40 6E 00 07 06 FF 7B 5C 7D");
 const std::string FIXTURE_RTF = "{\\rtf1\\pc{\\header H \\chpgn}{\\b bold}\\par x\\'e9}";
 // And two with bad content, whose conversions show error boxes: an unknown object and a cut
 // one; a header too long to keep and a stray closing brace.
-const std::string BAD_DOC = hexBytes("41 FF 04 77 03 FF 42 FF 07 40");
+const std::string BAD_DOC = hex("41 FF 04 77 03 FF 42 FF 07 40");
 const std::string BAD_RTF =
     "{\\rtf1{\\header " + std::string(90, 'h') + "}x}}" + std::string(3, 'y');
 

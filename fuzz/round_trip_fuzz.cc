@@ -247,22 +247,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NumberingStyle = 0;
   OutlineIndent = 0;
   const Sample s = sampleOf(data, size);
-  const Converted rtf = convertDocBytes(s.doc);
+  const Conversion rtf = convertDocBytes(s.doc);
   if (rtf.outcome.badContent || rtf.outcome.writeFailed) {
     failCheck("Memo to RTF reported a problem with a document that can come back", s.doc);
   }
-  const Converted back = convertRtfBytes(rtf.bytes);
+  const Conversion back = convertRtfBytes(rtf.output);
   if (back.outcome.badContent || back.outcome.writeFailed) {
-    failCheck("RTF to Memo reported a problem with RTF of our own", rtf.bytes);
+    failCheck("RTF to Memo reported a problem with RTF of our own", rtf.output);
   }
-  if (back.bytes != s.expected) {
+  if (back.output != s.expected) {
     std::fprintf(stderr, "\nexpected:");
     for (size_t i = 0; i < s.expected.size(); ++i) {
       std::fprintf(stderr, "%s%02X", i % 32 == 0 ? "\n  " : " ",
                    static_cast<uint8_t>(s.expected[i]));
     }
-    std::fprintf(stderr, "\nRTF:\n%s\n", rtf.bytes.c_str());
-    failCheck("Memo -> RTF -> Memo is not the normalised document; got", back.bytes);
+    std::fprintf(stderr, "\nRTF:\n%s\n", rtf.output.c_str());
+    failCheck("Memo -> RTF -> Memo is not the normalised document; got", back.output);
   }
   return 0;
 }

@@ -9,29 +9,33 @@
 
 #include "fuzz/fuzz_util.h"
 #include "memo/memo_format.h"
+#include "rtf/reader.h"
+#include "rtf/rtf_to_doc.h"
 
 namespace {
 
-// The reader's input block; the body is staged in blocks of the same size.
-constexpr size_t INPUT_BLOCK = 64 * 1024;
+// The shift reaches across the reader's and the body's blocks only while they have one size.
+constexpr size_t INPUT_BLOCK = RTF_INPUT_BLOCK_SIZE;
+static_assert(BODY_BLOCK_SIZE == INPUT_BLOCK);
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool prepared = (prepareBatchConversions(), true);
   (void)prepared;
-  const Converted doc = convertRtfBytes(data, size);
-  if (doc.outcome.writeFailed) failCheck("write failure on a memory stream", doc.bytes);
-  if (const char* fault = memoOutputFault(doc.bytes)) failCheck(fault, doc.bytes);
+  const Conversion doc = convertRtfBytes(data, size);
+  if (doc.outcome.writeFailed) failCheck("write failure on a memory stream", doc.output);
+  if (std::string fault = memoDocumentFault(doc.output); !fault.empty())
+    failCheck(fault, doc.output);
 
   const size_t shift = shiftOf(data, size);
-  const Converted across = convertRtfBytes(shifted(data, size, INPUT_BLOCK, shift));
-  const std::string expected = doc.bytes.substr(0, PREAMBLE_SIZE) +
+  const Conversion across = convertRtfBytes(shifted(data, size, INPUT_BLOCK, shift));
+  const std::string expected = doc.output.substr(0, PREAMBLE_SIZE) +
                                std::string(INPUT_BLOCK - shift, FILLER) +
-                               doc.bytes.substr(PREAMBLE_SIZE);
-  if (across.bytes != expected || across.outcome.badContent != doc.outcome.badContent) {
+                               doc.output.substr(PREAMBLE_SIZE);
+  if (across.output != expected || across.outcome.badContent != doc.outcome.badContent) {
     failCheck("the RTF converts differently across a block boundary; its body there",
-              across.bytes.substr(PREAMBLE_SIZE + INPUT_BLOCK - shift));
+              across.output.substr(PREAMBLE_SIZE + INPUT_BLOCK - shift));
   }
   return 0;
 }

@@ -19,11 +19,8 @@ namespace {
 // copied whole; any other text byte is copied from a table of escapes whose entries have their
 // line ends already as CR LF. Literals with "\n" are translated on the way.
 
-constexpr size_t INPUT_BLOCK_SIZE = 128 * 1024;
-constexpr size_t OUTPUT_BLOCK_SIZE = 128 * 1024;
-
-uint8_t InputBlock[INPUT_BLOCK_SIZE];
-uint8_t OutputBlock[OUTPUT_BLOCK_SIZE];
+uint8_t InputBlock[DOC_INPUT_BLOCK_SIZE];
+uint8_t OutputBlock[RTF_OUTPUT_BLOCK_SIZE];
 
 struct DocInput {
   std::FILE* stream;
@@ -44,8 +41,8 @@ ConversionOutcome Outcome;
 // Returns false when the input is used up.
 bool refillInput() {
   Doc.pos = 0;
-  Doc.end = Doc.ended ? 0 : std::fread(InputBlock, 1, INPUT_BLOCK_SIZE, Doc.stream);
-  if (Doc.end < INPUT_BLOCK_SIZE) Doc.ended = true;
+  Doc.end = Doc.ended ? 0 : std::fread(InputBlock, 1, DOC_INPUT_BLOCK_SIZE, Doc.stream);
+  if (Doc.end < DOC_INPUT_BLOCK_SIZE) Doc.ended = true;
   return Doc.end > 0;
 }
 
@@ -76,8 +73,8 @@ void flushRtf() {
 
 void writeBytes(const uint8_t* bytes, size_t n) {
   while (n > 0) {
-    if (Rtf.used == OUTPUT_BLOCK_SIZE) flushRtf();
-    const size_t k = std::min(n, OUTPUT_BLOCK_SIZE - Rtf.used);
+    if (Rtf.used == RTF_OUTPUT_BLOCK_SIZE) flushRtf();
+    const size_t k = std::min(n, RTF_OUTPUT_BLOCK_SIZE - Rtf.used);
     std::memcpy(OutputBlock + Rtf.used, bytes, k);
     Rtf.used += k;
     bytes += k;
@@ -86,7 +83,7 @@ void writeBytes(const uint8_t* bytes, size_t n) {
 }
 
 void writeByte(uint8_t byte) {
-  if (Rtf.used == OUTPUT_BLOCK_SIZE) flushRtf();
+  if (Rtf.used == RTF_OUTPUT_BLOCK_SIZE) flushRtf();
   OutputBlock[Rtf.used++] = byte;
 }
 
@@ -510,7 +507,7 @@ void scanDocument() {
   }
   const Chunk high = Chunk{} + 0x80;
   // Room for one chunk and one escape after the output position.
-  uint8_t* const outLimit = OutputBlock + OUTPUT_BLOCK_SIZE - CHUNK - ESCAPE_SLOT;
+  uint8_t* const outLimit = OutputBlock + RTF_OUTPUT_BLOCK_SIZE - CHUNK - ESCAPE_SLOT;
 
   while (Doc.pos < Doc.end || refillInput()) {
     const uint8_t* in = InputBlock + Doc.pos;
@@ -572,14 +569,14 @@ ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out) {
   Doc = DocInput{in, 0, 0, false};
   Rtf = RtfOutput{out, 0, false};
   Outcome = ConversionOutcome{};
-  writeLiteral("{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\n");
+  writeBytes(reinterpret_cast<const uint8_t*>(RTF_PROLOGUE.data()), RTF_PROLOGUE.size());
   scanDocument();
   if (std::ferror(in)) {
     Outcome.badContent = true;
     reportProblem("\nERROR : the input file could not be read completely !\n",
                   "Unable to read INFILE");
   }
-  writeLiteral("}\n");
+  writeBytes(reinterpret_cast<const uint8_t*>(RTF_EPILOGUE.data()), RTF_EPILOGUE.size());
   flushRtf();
   if (std::fflush(out) != 0 || std::ferror(out)) Rtf.failed = true;
   Outcome.writeFailed = Rtf.failed;

@@ -1,7 +1,9 @@
 // The Memo document to RTF converter: one streaming pass over the document.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "convert/report.h"
 
@@ -10,6 +12,15 @@
 // document without a settings object is numbered as the last document that had one.
 extern uint8_t NumberingStyle;
 extern uint8_t OutlineIndent;
+
+// Every RTF file the converter writes begins with the prologue and ends with the epilogue.
+inline constexpr std::string_view RTF_PROLOGUE =
+    "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
+inline constexpr std::string_view RTF_EPILOGUE = "}\r\n";
+
+// The document is read, and the RTF written, in blocks of these sizes.
+inline constexpr size_t DOC_INPUT_BLOCK_SIZE = 128 * 1024;
+inline constexpr size_t RTF_OUTPUT_BLOCK_SIZE = 128 * 1024;
 
 // The conversion, on open streams: the Memo document in, the RTF out (bytes exactly as they go
 // to the file, every line end CR LF). Reports unknown and truncated objects through

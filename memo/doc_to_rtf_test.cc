@@ -7,46 +7,24 @@
 #include <vector>
 
 #include "memo/memo_format.h"
+#include "testing/conversion.h"
 #include "testing/program_state.h"
 #include "testing/test_util.h"
 
 namespace {
 
-const std::string PROLOGUE = "{\\rtf1\\pc \\deff0{\\fonttbl{\\f0\\fnil default;}}\r\n";
-const std::string EPILOGUE = "}\r\n";
+const std::string PROLOGUE(RTF_PROLOGUE);
+const std::string EPILOGUE(RTF_EPILOGUE);
 const std::string UNKNOWN_REPORT = "\nERROR : unknown GLED-Object in Document !\n\n";
 const std::string TRUNCATED_REPORT = "\nERROR : the Document ends inside a GLED-Object !\n\n";
-
-struct Converted {
-  std::string rtf;      // the whole RTF
-  std::string console;  // what the conversion reported on standard output
-  ConversionOutcome outcome;
-};
-
-Converted convert(const std::string& doc) {
-  std::string input = doc;
-  std::FILE* in = fmemopen(input.data(), input.size(), "rb");
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
-  testing::internal::CaptureStdout();
-  const ConversionOutcome outcome = convertDocStream(in, out);
-  std::fflush(stdout);
-  Converted c{"", testing::internal::GetCapturedStdout(), outcome};
-  std::fclose(in);
-  std::fclose(out);
-  c.rtf.assign(data, size);
-  std::free(data);
-  return c;
-}
 
 // The RTF between the prologue and the closing brace, which every conversion writes.
 // The document must be clean: nothing reported.
 std::string body(const std::string& doc) {
-  const Converted c = convert(doc);
+  const Conversion c = convertDoc(doc);
   EXPECT_EQ(c.console, "");
   EXPECT_FALSE(c.outcome.badContent);
-  const std::string& rtf = c.rtf;
+  const std::string& rtf = c.output;
   EXPECT_EQ(rtf.substr(0, PROLOGUE.size()), PROLOGUE);
   EXPECT_GE(rtf.size(), PROLOGUE.size() + EPILOGUE.size());
   if (rtf.size() < PROLOGUE.size() + EPILOGUE.size()) return rtf;
@@ -100,8 +78,8 @@ class DocToRtf : public testing::Test {
 };
 
 TEST_F(DocToRtf, EmptyDocumentIsPrologueAndClosingBrace) {
-  const Converted c = convert("");
-  EXPECT_EQ(c.rtf, PROLOGUE + EPILOGUE);
+  const Conversion c = convertDoc("");
+  EXPECT_EQ(c.output, PROLOGUE + EPILOGUE);
   EXPECT_EQ(c.console, "");
   EXPECT_FALSE(c.outcome.badContent);
   EXPECT_FALSE(c.outcome.writeFailed);
@@ -144,8 +122,8 @@ TEST_F(DocToRtf, AttributesAndBodyFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.doc));
-    const Converted r = convert(c.doc);
-    EXPECT_EQ(r.rtf, PROLOGUE + c.rtf + EPILOGUE);
+    const Conversion r = convertDoc(c.doc);
+    EXPECT_EQ(r.output, PROLOGUE + c.rtf + EPILOGUE);
     EXPECT_EQ(r.console, "");
     EXPECT_FALSE(r.outcome.badContent);
   }
@@ -282,8 +260,8 @@ TEST_F(DocToRtf, UnknownObjectsAreReportedAndSkipped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.doc));
-    const Converted r = convert(c.doc);
-    EXPECT_EQ(r.rtf, PROLOGUE + c.rtf + EPILOGUE);
+    const Conversion r = convertDoc(c.doc);
+    EXPECT_EQ(r.output, PROLOGUE + c.rtf + EPILOGUE);
     std::string reports;
     for (int i = 0; i < c.reports; ++i) reports += UNKNOWN_REPORT;
     EXPECT_EQ(r.console, reports);
@@ -297,13 +275,13 @@ TEST_F(DocToRtf, DocumentEndingInsideAnObjectIsClosedAndReportedOnce) {
   const std::string header = pageObject(1, "abc");
   for (size_t n = 1; n < header.size(); ++n) {
     SCOPED_TRACE(n);
-    const Converted r = convert("x" + BOLD_ON + header.substr(0, n));
-    EXPECT_EQ(r.rtf, PROLOGUE + "x\\b " + EPILOGUE);
+    const Conversion r = convertDoc("x" + BOLD_ON + header.substr(0, n));
+    EXPECT_EQ(r.output, PROLOGUE + "x\\b " + EPILOGUE);
     EXPECT_EQ(r.console, TRUNCATED_REPORT);
     EXPECT_TRUE(r.outcome.badContent);
   }
-  const Converted whole = convert("x" + BOLD_ON + header);
-  EXPECT_EQ(whole.rtf, PROLOGUE + "x\\b \r\n{\\header abc}" + EPILOGUE);
+  const Conversion whole = convertDoc("x" + BOLD_ON + header);
+  EXPECT_EQ(whole.output, PROLOGUE + "x\\b \r\n{\\header abc}" + EPILOGUE);
   EXPECT_FALSE(whole.outcome.badContent);
 }
 
@@ -359,15 +337,16 @@ TEST_F(DocToRtf, LongDocumentStreamsThroughTheBlocks) {
       rtf += 'z';
     }
   }
-  const Converted c = convert(doc);
-  EXPECT_TRUE(c.rtf == PROLOGUE + rtf + EPILOGUE);
-  EXPECT_EQ(c.rtf.size(), PROLOGUE.size() + rtf.size() + EPILOGUE.size());
+  ASSERT_GT(rtf.size(), 2 * RTF_OUTPUT_BLOCK_SIZE);
+  const Conversion c = convertDoc(doc);
+  EXPECT_TRUE(c.output == PROLOGUE + rtf + EPILOGUE);
+  EXPECT_EQ(c.output.size(), PROLOGUE.size() + rtf.size() + EPILOGUE.size());
 }
 
 TEST_F(DocToRtf, ObjectAcrossTheEndOfAnInputBlock) {
-  // The input is read in blocks of 128 KiB; objects that begin just before a block end, or
-  // whose marker is its last byte, are read whole from both blocks.
-  const size_t block = 128 * 1024;
+  // Objects that begin just before the end of an input block, or whose marker is its last byte,
+  // are read whole from both blocks.
+  const size_t block = DOC_INPUT_BLOCK_SIZE;
   const std::string header = pageObject(2, "F" + PAGE_NUMBER);
   for (size_t k = 1; k <= 12; ++k) {
     SCOPED_TRACE(k);
@@ -388,15 +367,12 @@ TEST_F(DocToRtf, WriteFailureIsToldApartFromBadContent) {
       {"x" + hex("FF 03 30 FF"), true},   // both: bad content and the write failure
   };
   for (const Case& c : cases) {
-    std::string input = c.doc;
-    std::FILE* in = fmemopen(input.data(), input.size(), "rb");
-    std::FILE* out = std::fopen("/dev/full", "wb");
+    FilePtr in(inputStream(c.doc));
+    FilePtr out(std::fopen("/dev/full", "wb"));
     ASSERT_NE(out, nullptr);
-    testing::internal::CaptureStdout();
-    const ConversionOutcome outcome = convertDocStream(in, out);
-    testing::internal::GetCapturedStdout();
-    std::fclose(in);
-    std::fclose(out);
+    ConsoleCapture console;
+    const ConversionOutcome outcome = convertDocStream(in.get(), out.get());
+    console.take();
     EXPECT_TRUE(outcome.writeFailed);
     EXPECT_EQ(outcome.badContent, c.badContent);
     EXPECT_EQ(conversionExitStatus(outcome), EXIT_WRITE_FAILED);
@@ -407,16 +383,12 @@ TEST_F(DocToRtf, InputThatCannotBeReadIsReported) {
   ScopedTempDir dir;
   std::FILE* in = std::fopen(dir.path().c_str(), "rb");  // a folder: opens, but reads fail
   ASSERT_NE(in, nullptr);
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
-  testing::internal::CaptureStdout();
-  const ConversionOutcome outcome = convertDocStream(in, out);
-  const std::string console = testing::internal::GetCapturedStdout();
+  OutputStream out;
+  ConsoleCapture capture;
+  const ConversionOutcome outcome = convertDocStream(in, out.get());
+  const std::string console = capture.take();
   std::fclose(in);
-  std::fclose(out);
-  EXPECT_EQ(std::string(data, size), PROLOGUE + EPILOGUE);
-  std::free(data);
+  EXPECT_EQ(out.take(), PROLOGUE + EPILOGUE);
   EXPECT_TRUE(outcome.badContent);
   EXPECT_EQ(console, "\nERROR : the input file could not be read completely !\n\n");
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "testing/conversion.h"
 #include "testing/test_util.h"
 
 namespace {
@@ -16,14 +17,9 @@ std::string preamble(const std::string& header, const std::string& footer) {
   std::memset(PageFooterText, 0, sizeof PageFooterText);
   std::memcpy(PageHeaderText, header.data(), header.size());
   std::memcpy(PageFooterText, footer.data(), footer.size());
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
-  writeMemoPreamble(out);
-  std::fclose(out);
-  std::string bytes(data, size);
-  std::free(data);
-  return bytes;
+  OutputStream out;
+  writeMemoPreamble(out.get());
+  return out.take();
 }
 
 // The header or footer object of a preamble whose text area holds text, zero-padded.
@@ -53,11 +49,9 @@ struct ReadResult {
   int nextByte;  // the byte after the object, or EOF
 };
 ReadResult readObject(const std::string& bytes) {
-  std::string copy = bytes;
-  std::FILE* in = fmemopen(copy.data(), copy.size(), "rb");
-  const GledType type = readGledObject(in);
-  const int next = std::getc(in);
-  std::fclose(in);
+  FilePtr in(inputStream(bytes));
+  const GledType type = readGledObject(in.get());
+  const int next = std::getc(in.get());
   return {type, next};
 }
 
@@ -95,13 +89,9 @@ TEST(MemoFormat, PlaceholderBytesOfTheTextsAreWrittenAsZero) {
 TEST(MemoFormat, TextWithoutTerminatorStopsAtNinetyNineBytes) {
   std::memset(PageHeaderText, 'h', sizeof PageHeaderText);
   std::memset(PageFooterText, 0, sizeof PageFooterText);
-  char* data = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&data, &size);
-  writeMemoPreamble(out);
-  std::fclose(out);
-  const std::string bytes(data, size);
-  std::free(data);
+  OutputStream out;
+  writeMemoPreamble(out.get());
+  const std::string bytes = out.take();
   ASSERT_EQ(bytes.size(), static_cast<size_t>(PREAMBLE_SIZE));
   EXPECT_EQ(toHex(bytes.substr(SETTINGS_SIZE, PAGE_OBJECT_SIZE)),
             toHex(pageObject(0x01, std::string(99, 'h'))));

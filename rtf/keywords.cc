@@ -7,7 +7,7 @@
 
 // clang-format off
 //  name          default  force  kind                 code
-constexpr std::array<KeywordEntry, KEYWORD_COUNT> KeywordTable = {{
+constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     // Properties: character, paragraph, section and document formatting.
     {"b",             1,     0,   SET_PROPERTY,        PROP_BOLD},
     {"ul",            1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
@@ -100,7 +100,7 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KeywordTable = {{
 }};
 
 //  width  block           field
-constexpr std::array<PropertyEntry, PROPERTY_COUNT> PropertyTable = {{
+constexpr std::array<PropertyEntry, PROPERTY_COUNT> PROPERTY_TABLE = {{
     {1, BLOCK_CHAR,     offsetof(CharProps, bold)},                    // PROP_BOLD
     {1, BLOCK_CHAR,     offsetof(CharProps, italic)},                  // PROP_ITALIC
     {1, BLOCK_CHAR,     offsetof(CharProps, underline)},               // PROP_UNDERLINE
@@ -136,21 +136,23 @@ constexpr bool namesAreUnique(const std::array<KeywordEntry, KEYWORD_COUNT>& tab
   }
   return true;
 }
-static_assert(namesAreUnique(KeywordTable));
+static_assert(namesAreUnique(KEYWORD_TABLE));
 
 constexpr int rowsOfKind(KeywordKind kind) {
   int n = 0;
-  for (const KeywordEntry& row : KeywordTable) n += row.kind == kind;
+  for (const KeywordEntry& row : KEYWORD_TABLE) n += row.kind == kind;
   return n;
 }
 static_assert(rowsOfKind(SET_PROPERTY) == 32 && rowsOfKind(EMIT_CHARACTER) == 13 &&
               rowsOfKind(SPECIAL_ACTION) == 7 && rowsOfKind(CHANGE_DESTINATION) == 33);
 
 constexpr bool rowsFitTheirWords() {
-  for (const KeywordEntry& row : KeywordTable) {
+  for (const KeywordEntry& row : KEYWORD_TABLE) {
     if (row.name.size() > MAX_WORD_LETTERS) return false;
     if (row.kind != SET_PROPERTY && (row.defaultValue != 0 || row.forceDefault)) return false;
+    if (row.kind > SPECIAL_ACTION) return false;
     if (row.kind == SET_PROPERTY && row.code >= PROPERTY_COUNT) return false;
+    if (row.kind == SPECIAL_ACTION && row.code > SPECIAL_MAC) return false;
   }
   return true;
 }
@@ -171,7 +173,7 @@ constexpr size_t blockSize(uint8_t block) {
 }
 
 constexpr bool fieldsLieInTheirBlocks() {
-  for (const PropertyEntry& row : PropertyTable) {
+  for (const PropertyEntry& row : PROPERTY_TABLE) {
     if (row.width != 1 && row.width != 2) return false;
     if (row.field + row.width > blockSize(row.block)) return false;
   }
@@ -195,28 +197,28 @@ constexpr uint32_t hashWord(std::string_view word) {
 
 constexpr std::array<uint8_t, INDEX_SLOTS> buildIndex() {
   std::array<uint8_t, INDEX_SLOTS> slots{};
-  for (size_t row = 0; row < KeywordTable.size(); ++row) {
-    uint32_t slot = hashWord(KeywordTable[row].name) % INDEX_SLOTS;
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+    uint32_t slot = hashWord(KEYWORD_TABLE[row].name) % INDEX_SLOTS;
     while (slots[slot] != 0) slot = (slot + 1) % INDEX_SLOTS;
     slots[slot] = static_cast<uint8_t>(row + 1);
   }
   return slots;
 }
-constexpr std::array<uint8_t, INDEX_SLOTS> KeywordIndex = buildIndex();
+constexpr std::array<uint8_t, INDEX_SLOTS> KEYWORD_INDEX = buildIndex();
 
 constexpr int findInIndex(std::string_view word) {
   uint32_t slot = hashWord(word) % INDEX_SLOTS;
-  while (KeywordIndex[slot] != 0) {
-    const int row = KeywordIndex[slot] - 1;
-    if (KeywordTable[row].name == word) return row;
+  while (KEYWORD_INDEX[slot] != 0) {
+    const int row = KEYWORD_INDEX[slot] - 1;
+    if (KEYWORD_TABLE[row].name == word) return row;
     slot = (slot + 1) % INDEX_SLOTS;
   }
   return -1;
 }
 
 constexpr bool indexFindsEveryRow() {
-  for (size_t row = 0; row < KeywordTable.size(); ++row) {
-    if (findInIndex(KeywordTable[row].name) != static_cast<int>(row)) return false;
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+    if (findInIndex(KEYWORD_TABLE[row].name) != static_cast<int>(row)) return false;
   }
   return true;
 }
@@ -242,13 +244,6 @@ constexpr Charset CHARSET_OF_SPECIAL[] = {CHARSET_ANSI, CHARSET_PC, CHARSET_PCA,
 
 int findKeyword(std::string_view word) { return word.empty() ? -1 : findInIndex(word); }
 
-int findKeywordLinear(std::string_view word) {
-  for (size_t row = 0; row < KeywordTable.size(); ++row) {
-    if (KeywordTable[row].name == word) return static_cast<int>(row);
-  }
-  return -1;
-}
-
 RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
   const int row = findKeyword(word);
   if (row < 0) {
@@ -257,15 +252,16 @@ RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
     return RTF_OK;
   }
   Reader.skipIfUnknown = 0;
-  const KeywordEntry& entry = KeywordTable[row];
+  const KeywordEntry& entry = KEYWORD_TABLE[row];
+  // Every row is of one of the four kinds, with a code its action knows (static_asserts above).
   switch (entry.kind) {
     case SET_PROPERTY:
-      return applyProperty(entry.code,
-                           entry.forceDefault || !hasParam ? entry.defaultValue : param);
+      applyProperty(entry.code, entry.forceDefault || !hasParam ? entry.defaultValue : param);
+      break;
     case EMIT_CHARACTER:
       return emitChar(static_cast<uint8_t>(entry.code));
     case CHANGE_DESTINATION:
-      if (Reader.destination == DEST_SKIP) return RTF_OK;
+      if (Reader.destination == DEST_SKIP) break;
       switch (entry.code) {
         case DEST_HEADER:
           Reader.destination = DEST_HEADER;
@@ -277,53 +273,46 @@ RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
           Reader.destination = DEST_SKIP;
           break;
       }
-      return RTF_OK;
+      break;
     case SPECIAL_ACTION:
-      return applySpecial(entry.code);
+      applySpecial(entry.code);
+      break;
   }
-  return RTF_ERR_TABLE_ENTRY;
+  return RTF_OK;
 }
 
-RtfResult applyProperty(uint16_t id, int16_t value) {
-  if (Reader.destination == DEST_SKIP) return RTF_OK;
-  if (id >= PropertyTable.size()) return RTF_ERR_TABLE_ENTRY;
-  const PropertyEntry& entry = PropertyTable[id];
+void applyProperty(uint16_t id, int16_t value) {
+  if (Reader.destination == DEST_SKIP) return;
+  // Every field lies within its block, one or two bytes wide (static_asserts above).
+  const PropertyEntry& entry = PROPERTY_TABLE[id];
   uint8_t* base = blockBase(entry.block);
-  if (base == nullptr || entry.field + entry.width > blockSize(entry.block)) {
-    return RTF_ERR_TABLE_ENTRY;
+  if (entry.width == 1) {
+    base[entry.field] = static_cast<uint8_t>(value);
+  } else {
+    std::memcpy(base + entry.field, &value, sizeof value);
   }
-  switch (entry.width) {
-    case 1:
-      base[entry.field] = static_cast<uint8_t>(value);
-      return RTF_OK;
-    case 2:
-      std::memcpy(base + entry.field, &value, sizeof value);
-      return RTF_OK;
-  }
-  return RTF_ERR_TABLE_ENTRY;
 }
 
-RtfResult applySpecial(uint16_t id) {
+void applySpecial(uint16_t id) {
   // In a skipped group only \bin acts, so that its data is stepped over as data.
-  if (Reader.destination == DEST_SKIP && id != SPECIAL_BIN) return RTF_OK;
+  if (Reader.destination == DEST_SKIP && id != SPECIAL_BIN) return;
   switch (id) {
     case SPECIAL_BIN:
       // A \bin without digits takes no data: a stale count could swallow the document.
       Reader.binaryRemaining = Reader.wordHasParam ? Reader.lastLongParam : 0;
       if (Reader.binaryRemaining > 0) Reader.mode = MODE_BINARY;
-      return RTF_OK;
+      return;
     case SPECIAL_HEX:
       Reader.mode = MODE_HEX;
-      return RTF_OK;
+      return;
     case SPECIAL_SKIP_IF_UNKNOWN:
       Reader.skipIfUnknown = 1;
-      return RTF_OK;
+      return;
     case SPECIAL_ANSI:
     case SPECIAL_PC:
     case SPECIAL_PCA:
     case SPECIAL_MAC:
       Reader.charset = CHARSET_OF_SPECIAL[id - SPECIAL_ANSI];
-      return RTF_OK;
+      return;
   }
-  return RTF_ERR_TABLE_ENTRY;
 }

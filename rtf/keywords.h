@@ -11,7 +11,7 @@
 enum KeywordKind : uint8_t {
   EMIT_CHARACTER = 0,      // code: the character handed to emitChar
   CHANGE_DESTINATION = 1,  // code: the destination
-  SET_PROPERTY = 2,        // code: the property id, a row of PropertyTable
+  SET_PROPERTY = 2,        // code: the property id, a row of PROPERTY_TABLE
   SPECIAL_ACTION = 3,      // code: the special id
 };
 
@@ -24,7 +24,7 @@ struct KeywordEntry {
 };
 
 constexpr int KEYWORD_COUNT = 85;
-extern const std::array<KeywordEntry, KEYWORD_COUNT> KeywordTable;
+extern const std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE;
 
 // Property blocks, as PropertyEntry::block names them.
 enum PropertyBlock : uint8_t {
@@ -40,7 +40,7 @@ struct PropertyEntry {
   uint8_t field;  // byte offset of the field in its block
 };
 
-// Property ids: the rows of PropertyTable.
+// Property ids: the rows of PROPERTY_TABLE.
 enum PropertyId : uint16_t {
   PROP_BOLD = 0,
   PROP_ITALIC = 1,
@@ -66,7 +66,7 @@ enum PropertyId : uint16_t {
 };
 
 constexpr int PROPERTY_COUNT = 21;
-extern const std::array<PropertyEntry, PROPERTY_COUNT> PropertyTable;
+extern const std::array<PropertyEntry, PROPERTY_COUNT> PROPERTY_TABLE;
 
 // Special ids of SPECIAL_ACTION rows.
 enum SpecialId : uint16_t {
@@ -79,18 +79,17 @@ enum SpecialId : uint16_t {
   SPECIAL_MAC = 6,
 };
 
-// The row of KeywordTable whose name is word, or -1. findKeyword goes through a hash index
-// built from the table when the program is compiled; findKeywordLinear compares row by row.
-// Both give the same answer for every word.
+// The row of KEYWORD_TABLE whose name is word, or -1, through a hash index built from the table
+// when the program is compiled.
 int findKeyword(std::string_view word);
-int findKeywordLinear(std::string_view word);
 
 // Performs the action of a scanned control word or symbol (1 to 29 characters) with its 16-bit
 // parameter (0 without digits). An unknown word only ends a pending \*: its group is skipped.
 [[nodiscard]] RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam);
 
-// Stores value in the field of the property id, unless the destination is skipped.
-[[nodiscard]] RtfResult applyProperty(uint16_t id, int16_t value);
+// Stores value in the field of the property id (a row of PROPERTY_TABLE), unless the
+// destination is skipped.
+void applyProperty(uint16_t id, int16_t value);
 
-// \bin, \', \*, and the four character sets.
-[[nodiscard]] RtfResult applySpecial(uint16_t id);
+// \bin, \', \*, and the four character sets (id at most SPECIAL_MAC).
+void applySpecial(uint16_t id);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtf/rtf_test_util.h"
@@ -13,11 +14,19 @@ namespace {
 
 using KeywordsTest = RtfTest;
 
+// The row whose name is word, or -1, compared row by row: what the index must find.
+int findKeywordLinear(std::string_view word) {
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+    if (KEYWORD_TABLE[row].name == word) return static_cast<int>(row);
+  }
+  return -1;
+}
+
 // Words around the table's names: every prefix, the name with a letter more, with a letter
 // changed, in other cases; and all one- and two-byte words.
 std::vector<std::string> nearMisses() {
   std::vector<std::string> words;
-  for (const KeywordEntry& row : KeywordTable) {
+  for (const KeywordEntry& row : KEYWORD_TABLE) {
     const std::string name(row.name);
     for (size_t n = 1; n < name.size(); ++n) words.push_back(name.substr(0, n));
     words.push_back(name + "x");
@@ -40,10 +49,10 @@ std::vector<std::string> nearMisses() {
 }
 
 TEST(KeywordLookup, IndexFindsWhatTheTableScanFinds) {
-  for (size_t row = 0; row < KeywordTable.size(); ++row) {
-    SCOPED_TRACE(std::string(KeywordTable[row].name));
-    EXPECT_EQ(static_cast<int>(row), findKeyword(KeywordTable[row].name));
-    EXPECT_EQ(static_cast<int>(row), findKeywordLinear(KeywordTable[row].name));
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+    SCOPED_TRACE(std::string(KEYWORD_TABLE[row].name));
+    EXPECT_EQ(static_cast<int>(row), findKeyword(KEYWORD_TABLE[row].name));
+    EXPECT_EQ(static_cast<int>(row), findKeywordLinear(KEYWORD_TABLE[row].name));
   }
   int known = 0;
   for (const std::string& word : nearMisses()) {
@@ -187,10 +196,8 @@ TEST_F(KeywordsTest, StarIsClearedByTheNextWordOfAnyKind) {
   EXPECT_EQ("yzx", bodyOf("{\\*\\'79\\xyz z}x"));
 }
 
-TEST_F(KeywordsTest, UnknownTableEntriesAreReported) {
-  EXPECT_EQ(RTF_ERR_TABLE_ENTRY, applyProperty(PROPERTY_COUNT, 1));
-  EXPECT_EQ(RTF_ERR_TABLE_ENTRY, applySpecial(SPECIAL_MAC + 1));
-  EXPECT_EQ(RTF_OK, applySpecial(SPECIAL_PC));
+TEST_F(KeywordsTest, CharacterSetActionSetsTheCharset) {
+  applySpecial(SPECIAL_PC);
   EXPECT_EQ(CHARSET_PC, Reader.charset);
 }
 

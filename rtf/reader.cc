@@ -6,6 +6,8 @@
 #include <new>
 #include <ostream>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "convert/report.h"
 #include "rtf/keywords.h"
@@ -15,7 +17,7 @@ ReaderState Reader;
 
 // clang-format off
 //  0     1     2     3     4     5     6     7     8     9     A     B     C     D     E     F
-constexpr std::array<uint8_t, 128> AnsiToPcTable = {
+constexpr std::array<uint8_t, 128> ANSI_TO_PC_TABLE = {
     0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB9, 0xBA, 0xBB, 0xBC, 0xBF, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5,  // 8
     0xC8, 0x9E, 0x9F, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xD9, 0xDA, 0xDB, 0xDC, 0xDF, 0xFE, 0xF6,  // 9
     0xFF, 0xAD, 0xBD, 0x9C, 0xCF, 0xBE, 0xDD, 0xF5, 0xF9, 0xB8, 0xA6, 0xAE, 0xAA, 0xF0, 0xA9, 0xEE,  // A
@@ -27,14 +29,164 @@ constexpr std::array<uint8_t, 128> AnsiToPcTable = {
 };
 // clang-format on
 
-GroupSaveRecord::~GroupSaveRecord() {
-  while (previous) previous = std::move(previous->previous);
+// A block of the group stack. A record is its changed bytes, each as the pair (offset in
+// GroupState, the byte of the state below), then for a state saved more than once its count
+// (COUNT_BYTES), then one byte: the number of pairs, with COUNTED set when the count is there.
+// Every record leaves room for a count after it in its block, so that the record on top can
+// always take one.
+struct GroupStack::Block {
+  Block* previous;
+  size_t used;
+  uint8_t bytes[64 * 1024 - 2 * sizeof(void*)];
+};
+
+namespace {
+
+using Count = uint64_t;
+constexpr size_t COUNT_BYTES = sizeof(Count);
+constexpr uint8_t COUNTED = 0x80;
+constexpr size_t STATE_BYTES = sizeof(GroupState);
+static_assert(STATE_BYTES < COUNTED, "a record counts its pairs in seven bits");
+static_assert(STATE_BYTES <= 256, "an offset in the state is one byte");
+static_assert(std::is_trivially_copyable_v<GroupState>,
+              "states are copied and told apart as bytes");
+constexpr size_t LARGEST_RECORD = 2 * STATE_BYTES + COUNT_BYTES + 1;
+
+uint8_t* bytesOf(GroupState& state) { return reinterpret_cast<uint8_t*>(&state); }
+const uint8_t* bytesOf(const GroupState& state) { return reinterpret_cast<const uint8_t*>(&state); }
+
+}  // namespace
+
+GroupStack& GroupStack::operator=(GroupStack&& other) noexcept {
+  if (this != &other) {
+    release();
+    block_ = std::exchange(other.block_, nullptr);
+    spare_ = std::exchange(other.spare_, nullptr);
+    blocks_ = std::exchange(other.blocks_, 0);
+    top_ = std::exchange(other.top_, GroupState{});
+  }
+  return *this;
+}
+
+GroupStack::~GroupStack() { release(); }
+
+void GroupStack::release() {
+  while (block_ != nullptr) delete std::exchange(block_, block_->previous);
+  delete std::exchange(spare_, nullptr);
+  blocks_ = 0;
+  top_ = GroupState{};
+}
+
+RtfResult GroupStack::push(const GroupState& state) {
+  if (block_ != nullptr && state == top_) {
+    uint8_t* const end = block_->bytes + block_->used;
+    const uint8_t header = end[-1];
+    Count count = 1;
+    uint8_t* countAt = end - 1;
+    if (header & COUNTED) {
+      countAt -= COUNT_BYTES;
+      std::memcpy(&count, countAt, COUNT_BYTES);
+    } else {
+      countAt[COUNT_BYTES] = header | COUNTED;
+      block_->used += COUNT_BYTES;
+    }
+    ++count;
+    std::memcpy(countAt, &count, COUNT_BYTES);
+    return RTF_OK;
+  }
+  if (block_ == nullptr || block_->used + LARGEST_RECORD > sizeof block_->bytes) {
+    Block* fresh = std::exchange(spare_, nullptr);
+    if (fresh == nullptr) {
+      if (blocks_ == GROUP_STACK_BLOCKS) return RTF_ERR_TOO_DEEP;
+      fresh = new (std::nothrow) Block;
+      if (fresh == nullptr) return RTF_ERR_NO_MEMORY;
+    }
+    fresh->previous = block_;
+    fresh->used = 0;
+    block_ = fresh;
+    ++blocks_;
+  }
+  const uint8_t* const now = bytesOf(state);
+  uint8_t* const below = bytesOf(top_);
+  uint8_t* p = block_->bytes + block_->used;
+  uint8_t pairs = 0;
+  const auto takeByte = [&](size_t i) {
+    if (now[i] != below[i]) {
+      *p++ = static_cast<uint8_t>(i);
+      *p++ = below[i];
+      below[i] = now[i];
+      ++pairs;
+    }
+  };
+  // Eight bytes at a time: most of a state is as it was.
+  size_t i = 0;
+  for (; i + 8 <= STATE_BYTES; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, now + i, 8);
+    std::memcpy(&b, below + i, 8);
+    if (a == b) continue;
+    for (size_t j = i; j < i + 8; ++j) takeByte(j);
+  }
+  for (; i < STATE_BYTES; ++i) takeByte(i);
+  *p++ = pairs;
+  block_->used = static_cast<size_t>(p - block_->bytes);
+  return RTF_OK;
+}
+
+void GroupStack::pop() {
+  uint8_t* const end = block_->bytes + block_->used;
+  const uint8_t header = end[-1];
+  const uint8_t* pair = end - 1;
+  if (header & COUNTED) {
+    pair -= COUNT_BYTES;
+    Count count;
+    std::memcpy(&count, pair, COUNT_BYTES);
+    if (count > 1) {
+      --count;
+      std::memcpy(end - 1 - COUNT_BYTES, &count, COUNT_BYTES);
+      return;
+    }
+  }
+  const uint8_t pairs = header & ~COUNTED;
+  pair -= 2 * pairs;
+  block_->used = static_cast<size_t>(pair - block_->bytes);
+  uint8_t* const state = bytesOf(top_);
+  for (uint8_t i = 0; i < pairs; ++i, pair += 2) state[pair[0]] = pair[1];
+  if (block_->used == 0) {
+    delete std::exchange(spare_, std::exchange(block_, block_->previous));
+    --blocks_;
+  }
+}
+
+uint64_t GroupStack::depth() const {
+  uint64_t groups = 0;
+  for (const Block* block = block_; block != nullptr; block = block->previous) {
+    for (const uint8_t* end = block->bytes + block->used; end != block->bytes;) {
+      const uint8_t header = end[-1];
+      Count count = 1;
+      const uint8_t* record = end - 1;
+      if (header & COUNTED) {
+        record -= COUNT_BYTES;
+        std::memcpy(&count, record, COUNT_BYTES);
+      }
+      groups += count;
+      end = record - 2 * (header & ~COUNTED);
+    }
+  }
+  return groups;
 }
 
 const char* rtfResultName(RtfResult result) {
   constexpr const char* NAMES[] = {
-      "RTF_OK",          "RTF_ERR_UNMATCHED_CLOSE", "RTF_ERR_NO_MEMORY",   "RTF_ERR_UNCLOSED_GROUP",
-      "RTF_ERR_BAD_HEX", "RTF_ERR_TABLE_ENTRY",     "RTF_ERR_READER_MODE", "RTF_ERR_EOF_IN_CONTROL",
+      "RTF_OK",
+      "RTF_ERR_UNMATCHED_CLOSE",
+      "RTF_ERR_NO_MEMORY",
+      "RTF_ERR_UNCLOSED_GROUP",
+      "RTF_ERR_BAD_HEX",
+      nullptr,
+      "RTF_ERR_READER_MODE",
+      "RTF_ERR_EOF_IN_CONTROL",
+      "RTF_ERR_TOO_DEEP",
   };
   if (result < std::size(NAMES)) return NAMES[result];
   return nullptr;
@@ -50,7 +202,6 @@ void PrintTo(RtfResult result, std::ostream* os) {
 
 namespace {
 
-constexpr size_t INPUT_BLOCK = 64 * 1024;
 constexpr int END_OF_INPUT = -1;
 constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
@@ -65,7 +216,7 @@ struct RtfInput {
   bool ended;
   bool hasPushedBack;
   uint8_t pushedBack;
-  uint8_t block[INPUT_BLOCK];
+  uint8_t block[RTF_INPUT_BLOCK_SIZE];
 };
 RtfInput Input;
 
@@ -133,7 +284,7 @@ void endInput() {
 
 bool refill() {
   if (Input.ended) return false;
-  const size_t n = std::fread(Input.block, 1, INPUT_BLOCK, Input.stream);
+  const size_t n = std::fread(Input.block, 1, RTF_INPUT_BLOCK_SIZE, Input.stream);
   if (n == 0) {
     Input.ended = true;
     return false;
@@ -186,7 +337,7 @@ RtfResult takeHexDigit(int c) {
   if (--Hex.hexDigitsLeft > 0) return RTF_OK;
   uint8_t v = static_cast<uint8_t>(Hex.hexValue);
   if (v >= 0x80 && (Reader.charset == CHARSET_ANSI || Reader.charset == CHARSET_MAC)) {
-    v = AnsiToPcTable[v - 0x80];
+    v = ANSI_TO_PC_TABLE[v - 0x80];
   }
   Hex = {0, 2};
   Reader.mode = MODE_TEXT;
@@ -310,7 +461,7 @@ RtfResult parseRtfStream(std::FILE* in) {
     }
 
     const int c = readByte();
-    if (c == END_OF_INPUT) return Reader.top ? RTF_ERR_UNCLOSED_GROUP : RTF_OK;
+    if (c == END_OF_INPUT) return Reader.groups.empty() ? RTF_OK : RTF_ERR_UNCLOSED_GROUP;
 
     if (Reader.mode == MODE_BINARY) {
       if (--Reader.binaryRemaining <= 0) Reader.mode = MODE_TEXT;
@@ -347,32 +498,15 @@ RtfResult parseRtfStream(std::FILE* in) {
 }
 
 RtfResult openGroup() {
-  GroupSaveRecord* record = new (std::nothrow) GroupSaveRecord;
-  if (record == nullptr) return RTF_ERR_NO_MEMORY;
-  record->previous = std::move(Reader.top);
-  record->charProps = Reader.charProps;
-  record->paraProps = Reader.paraProps;
-  record->sectionProps = Reader.sectionProps;
-  record->documentProps = Reader.documentProps;
-  record->destination = Reader.destination;
-  record->mode = Reader.mode;
-  Reader.top.reset(record);
+  if (RtfResult r = Reader.groups.push(Reader); r != RTF_OK) return r;
   Reader.mode = MODE_TEXT;
-  ++Reader.groupDepth;
   return RTF_OK;
 }
 
 RtfResult closeGroup() {
-  if (!Reader.top) return RTF_ERR_UNMATCHED_CLOSE;
-  const GroupSaveRecord& saved = *Reader.top;
-  Reader.charProps = saved.charProps;
-  Reader.paraProps = saved.paraProps;
-  Reader.sectionProps = saved.sectionProps;
-  Reader.documentProps = saved.documentProps;
-  Reader.destination = saved.destination;
-  Reader.mode = saved.mode;
-  Reader.top = std::move(Reader.top->previous);
-  --Reader.groupDepth;
+  if (Reader.groups.empty()) return RTF_ERR_UNMATCHED_CLOSE;
+  static_cast<GroupState&>(Reader) = Reader.groups.top();
+  Reader.groups.pop();
   return RTF_OK;
 }
 

@@ -3,10 +3,10 @@
 // words go to lookupKeyword (rtf/keywords.h), text bytes to emitChar (rtf/sink.h).
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>
-#include <memory>
 
 enum RtfResult : uint16_t {
   RTF_OK = 0,
@@ -14,9 +14,10 @@ enum RtfResult : uint16_t {
   RTF_ERR_NO_MEMORY = 2,        // no memory for the saved state of an opening brace
   RTF_ERR_UNCLOSED_GROUP = 3,   // the input ended inside a group
   RTF_ERR_BAD_HEX = 4,          // not a hex digit where a digit of \' was expected
-  RTF_ERR_TABLE_ENTRY = 5,      // a keyword or property row of an unknown kind
-  RTF_ERR_READER_MODE = 6,      // the mode is none of the ReaderMode values
-  RTF_ERR_EOF_IN_CONTROL = 7,   // the input ended after a backslash or a parameter's minus
+  // 5 is not used: the keyword and property tables are checked when the program is compiled.
+  RTF_ERR_READER_MODE = 6,     // the mode is none of the ReaderMode values
+  RTF_ERR_EOF_IN_CONTROL = 7,  // the input ended after a backslash or a parameter's minus
+  RTF_ERR_TOO_DEEP = 8,        // the saved states of the open groups fill all their memory
 };
 // "RTF_ERR_BAD_HEX" and so on; "RtfResult(n)" for a value without a name.
 const char* rtfResultName(RtfResult result);
@@ -52,12 +53,14 @@ struct CharProps {
   uint8_t bold;
   uint8_t underline;
   uint8_t italic;
+  bool operator==(const CharProps&) const = default;
 };
 struct ParaProps {
   int16_t leftIndent;
   int16_t rightIndent;
   int16_t firstIndent;
   uint8_t justification;  // 0 left, 1 right, 2 centred, 3 justified
+  bool operator==(const ParaProps&) const = default;
 };
 struct SectionProps {
   int16_t columns;
@@ -65,6 +68,7 @@ struct SectionProps {
   int16_t pageNumberX;
   int16_t pageNumberY;
   uint8_t pageNumberFormat;  // 0 decimal, 1 I II, 2 i ii, 3 A B, 4 a b
+  bool operator==(const SectionProps&) const = default;
 };
 struct DocumentProps {
   int16_t paperWidth;
@@ -76,36 +80,63 @@ struct DocumentProps {
   int16_t pageNumberStart;
   uint8_t facingPages;
   uint8_t landscape;
+  bool operator==(const DocumentProps&) const = default;
 };
 
-// The state an opening brace saves and its closing brace restores; one heap record per open
-// group, newest first. Unlinks its predecessors one by one, so that a deep stack is released
-// without deep recursion.
-struct GroupSaveRecord {
-  std::unique_ptr<GroupSaveRecord> previous;
+// Everything an opening brace saves and its closing brace restores, saved and restored whole: a
+// plain struct of fields (another field needs nothing else here), compared field by field.
+struct GroupState {
   CharProps charProps;
   ParaProps paraProps;
   SectionProps sectionProps;
   DocumentProps documentProps;
   Destination destination;
   ReaderMode mode;
-  ~GroupSaveRecord();
+  bool operator==(const GroupState&) const = default;
 };
 
-struct ReaderState {
-  CharProps charProps;
-  ParaProps paraProps;
-  SectionProps sectionProps;
-  DocumentProps documentProps;
-  Destination destination;
-  ReaderMode mode;
-  Charset charset;                       // not saved with groups
-  uint8_t skipIfUnknown;                 // set by \*, cleared by the next control word or symbol
-  int32_t groupDepth;                    // wide enough for any nesting the heap allows
-  std::unique_ptr<GroupSaveRecord> top;  // the innermost open group
-  int32_t binaryRemaining;               // data bytes after \bin still to come
-  int32_t lastLongParam;                 // 32-bit value of the latest numeric parameter
-  uint8_t wordHasParam;                  // the control word being acted on came with digits
+// The states saved by the open groups, innermost on top. A group whose saved state equals the
+// one on top only counts one more on it; any other is stored as the bytes by which it differs
+// from the state below it (two bytes for a changed byte). The records lie in blocks of 64 KiB,
+// taken one at a time and at most GROUP_STACK_BLOCKS of them, released as the groups close.
+class GroupStack {
+ public:
+  GroupStack() = default;
+  GroupStack(const GroupStack&) = delete;
+  GroupStack& operator=(const GroupStack&) = delete;
+  GroupStack& operator=(GroupStack&& other) noexcept;
+  ~GroupStack();
+
+  // RTF_ERR_NO_MEMORY when a block could not be allocated, RTF_ERR_TOO_DEEP when all
+  // GROUP_STACK_BLOCKS are full; the stack is as it was then.
+  [[nodiscard]] RtfResult push(const GroupState& state);
+  bool empty() const { return block_ == nullptr; }
+  // The state the innermost open group saved; the stack must not be empty.
+  const GroupState& top() const { return top_; }
+  void pop();
+  // The blocks holding records, and the groups their records stand for (counted ones as many
+  // as their count), for tests.
+  int blocks() const { return blocks_; }
+  uint64_t depth() const;
+
+ private:
+  struct Block;
+  void release();
+  Block* block_ = nullptr;  // the block holding the top record; each holds its predecessor
+  Block* spare_ = nullptr;  // the last block emptied, kept for the next push that needs one
+  int blocks_ = 0;
+  GroupState top_{};
+};
+constexpr int GROUP_STACK_BLOCKS = 128;  // 8 MiB of records
+
+// The reader's state: the part saved with every group, and what is not.
+struct ReaderState : GroupState {
+  Charset charset;          // not saved with groups
+  uint8_t skipIfUnknown;    // set by \*, cleared by the next control word or symbol
+  GroupStack groups;        // the saved states of the open groups
+  int32_t binaryRemaining;  // data bytes after \bin still to come
+  int32_t lastLongParam;    // 32-bit value of the latest numeric parameter
+  uint8_t wordHasParam;     // the control word being acted on came with digits
 };
 extern ReaderState Reader;
 
@@ -114,15 +145,18 @@ extern ReaderState Reader;
 constexpr int MAX_WORD_LETTERS = 29;
 
 // Byte stored for the hex escape 0x80 + i under \ansi and \mac: ISO 8859-1 onto code page 850.
-extern const std::array<uint8_t, 128> AnsiToPcTable;
+extern const std::array<uint8_t, 128> ANSI_TO_PC_TABLE;
 
 // Resets the reader state, releasing every saved group, and reads rtf to its end, handing the
 // text to the sink; reports the error (reportParseError) when the parse stops at one. Returns
 // the result of the parse (what was emitted before an error stays emitted).
 [[nodiscard]] RtfResult parseRtfFile(std::FILE* rtf);
 
+// The RTF is read in blocks of this size.
+inline constexpr size_t RTF_INPUT_BLOCK_SIZE = 64 * 1024;
+
 // Parses the whole stream with the current state: RTF_OK when it ended with every group closed,
-// else the first error. The stream is read in large blocks; nothing after the error is used.
+// else the first error. The stream is read in blocks; nothing after the error is used.
 [[nodiscard]] RtfResult parseRtfStream(std::FILE* in);
 
 [[nodiscard]] RtfResult openGroup();

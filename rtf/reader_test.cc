@@ -2,17 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "rtf/rtf_test_util.h"
 #include "testing/test_util.h"
 
-// Allocations of group records can be made to fail: after FailAllocationsAfter more successful
+// Allocations of group stack blocks can be made to fail: after FailAllocationsAfter more successful
 // nothrow allocations (negative: never), every one returns null.
 namespace {
+
 long FailAllocationsAfter = -1;
 }  // namespace
 
@@ -52,8 +57,8 @@ TEST_F(ReaderTest, GroupsBalanceOrReportTheirError) {
     EXPECT_EQ(c.console, parsed.console);
   }
   parseRtf("{{{}}}");
-  EXPECT_EQ(0, Reader.groupDepth);
-  EXPECT_TRUE(Reader.top == nullptr);
+  EXPECT_EQ(0u, Reader.groups.depth());
+  EXPECT_TRUE(Reader.groups.empty());
 }
 
 TEST_F(ReaderTest, GroupRestoresPropertiesDestinationAndMode) {
@@ -160,20 +165,20 @@ TEST_F(ReaderTest, HexEscapes) {
   EXPECT_EQ(RTF_ERR_BAD_HEX, parseRtf("\\' 41").result);
 }
 
-TEST(AnsiToPcTable, MapsTheHighHalfOntoItselfOneToOne) {
-  std::set<uint8_t> images(AnsiToPcTable.begin(), AnsiToPcTable.end());
+TEST(ANSI_TO_PC_TABLE, MapsTheHighHalfOntoItselfOneToOne) {
+  std::set<uint8_t> images(ANSI_TO_PC_TABLE.begin(), ANSI_TO_PC_TABLE.end());
   EXPECT_EQ(128u, images.size());
   EXPECT_GE(*images.begin(), 0x80);
   // Latin-1 letters at their code page 850 places, and the listed exceptions.
-  EXPECT_EQ(0x82, AnsiToPcTable[0xE9 - 0x80]);  // e acute
-  EXPECT_EQ(0x81, AnsiToPcTable[0xFC - 0x80]);  // u diaeresis
-  EXPECT_EQ(0xE1, AnsiToPcTable[0xDF - 0x80]);  // sharp s
-  EXPECT_EQ(0xFF, AnsiToPcTable[0xA0 - 0x80]);  // no-break space
-  EXPECT_EQ(0xD5, AnsiToPcTable[0xD7 - 0x80]);
-  EXPECT_EQ(0xE7, AnsiToPcTable[0xDE - 0x80]);
-  EXPECT_EQ(0x9B, AnsiToPcTable[0xF8 - 0x80]);
-  EXPECT_EQ(0xB0, AnsiToPcTable[0x00]);
-  EXPECT_EQ(0x98, AnsiToPcTable[0x7F]);
+  EXPECT_EQ(0x82, ANSI_TO_PC_TABLE[0xE9 - 0x80]);  // e acute
+  EXPECT_EQ(0x81, ANSI_TO_PC_TABLE[0xFC - 0x80]);  // u diaeresis
+  EXPECT_EQ(0xE1, ANSI_TO_PC_TABLE[0xDF - 0x80]);  // sharp s
+  EXPECT_EQ(0xFF, ANSI_TO_PC_TABLE[0xA0 - 0x80]);  // no-break space
+  EXPECT_EQ(0xD5, ANSI_TO_PC_TABLE[0xD7 - 0x80]);
+  EXPECT_EQ(0xE7, ANSI_TO_PC_TABLE[0xDE - 0x80]);
+  EXPECT_EQ(0x9B, ANSI_TO_PC_TABLE[0xF8 - 0x80]);
+  EXPECT_EQ(0xB0, ANSI_TO_PC_TABLE[0x00]);
+  EXPECT_EQ(0x98, ANSI_TO_PC_TABLE[0x7F]);
 }
 
 TEST_F(ReaderTest, BinaryDataIsTakenAsData) {
@@ -286,27 +291,146 @@ TEST_F(ReaderTest, ControlWordsCutAnywhereByABlockBoundary) {
   }
 }
 
-TEST_F(ReaderTest, DeepNestingIsLimitedOnlyByMemory) {
-  const int depth = 100000;  // beyond a 16-bit depth counter
+std::string repeated(size_t times, const std::string& piece) {
+  std::string out;
+  out.reserve(times * piece.size());
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST_F(ReaderTest, DeepNestingCostsOnlyTheStatesItSaves) {
+  const int depth = 1000000;
   const std::string open(depth, '{');
   const std::string close(depth, '}');
   EXPECT_EQ("<b>x</b>y", bodyOf(open + "\\b x" + close + "y"));
-  EXPECT_TRUE(Reader.top == nullptr);
+  EXPECT_TRUE(Reader.groups.empty());
+  EXPECT_EQ(0, Reader.groups.blocks());
+
+  // Groups that change nothing are one record, whatever their number.
   const Parsed unclosed = parseRtf(open + "x" + close.substr(1));
   EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, unclosed.result);
-  EXPECT_EQ(1, Reader.groupDepth);
+  EXPECT_EQ(1u, Reader.groups.depth());
+  EXPECT_EQ(1, Reader.groups.blocks());
+  const Parsed deep = parseRtf(open);
+  EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, deep.result);
+  EXPECT_EQ(static_cast<uint64_t>(depth), Reader.groups.depth());
+  EXPECT_EQ(1, Reader.groups.blocks());
   resetReader();  // releases what the failed parse left
-  EXPECT_TRUE(Reader.top == nullptr);
+  EXPECT_TRUE(Reader.groups.empty());
+  EXPECT_EQ(0, Reader.groups.blocks());
+
+  // A million groups that each save another state than the one before.
+  EXPECT_EQ("<b>a</b>x<b>b</b>y",
+            bodyOf("{\\b a" + repeated(depth / 2, "{\\b{\\b0 ") + "x" + close + "b}y"));
+}
+
+// The stack against a plain vector of whole states: random groups, some changing nothing, some
+// changing a field to one of a few values (so that equal states meet again), some to any value,
+// deep enough to fill several blocks and back, with properties changed after each return.
+TEST_F(ReaderTest, SavedStatesComeBackExactlyAtAnyDepth) {
+  std::mt19937 random(11);
+  std::vector<GroupState> model;
+  const auto change = [&] {
+    switch (random() % 8) {
+      case 0:
+        Reader.charProps.bold = static_cast<uint8_t>(random() % 2);
+        break;
+      case 1:
+        Reader.paraProps.leftIndent = static_cast<int16_t>(random());
+        break;
+      case 2:
+        Reader.documentProps.landscape = static_cast<uint8_t>(random());
+        break;
+      case 3:
+        Reader.destination = static_cast<Destination>(random() % 4);
+        break;
+      case 4:
+        Reader.sectionProps.pageNumberY = static_cast<int16_t>(random() % 3);
+        break;
+      case 5:
+        std::memset(&Reader.documentProps, static_cast<int>(random()), sizeof(DocumentProps));
+        break;
+      case 6:
+        Reader.mode = static_cast<ReaderMode>(random() % 3);
+        break;
+      default:
+        break;  // nothing
+    }
+  };
+  int deepestBlocks = 0;
+  for (int round = 0; round < 3; ++round) {
+    const size_t goal = round == 1 ? 200000 : 30000;
+    while (model.size() < goal) {
+      if (random() % 4 == 0 && !model.empty()) {
+        ASSERT_EQ(RTF_OK, closeGroup());
+        ASSERT_TRUE(static_cast<const GroupState&>(Reader) == model.back()) << model.size();
+        model.pop_back();
+      } else {
+        model.push_back(Reader);
+        ASSERT_EQ(RTF_OK, openGroup());
+      }
+      change();
+    }
+    ASSERT_EQ(static_cast<uint64_t>(model.size()), Reader.groups.depth());
+    deepestBlocks = std::max(deepestBlocks, Reader.groups.blocks());
+    while (!model.empty()) {
+      change();
+      ASSERT_EQ(RTF_OK, closeGroup());
+      ASSERT_TRUE(static_cast<const GroupState&>(Reader) == model.back()) << model.size();
+      model.pop_back();
+    }
+    EXPECT_TRUE(Reader.groups.empty());
+    EXPECT_EQ(0, Reader.groups.blocks());
+  }
+  EXPECT_GT(deepestBlocks, 10);
+  EXPECT_EQ(RTF_ERR_UNMATCHED_CLOSE, closeGroup());
+}
+
+TEST_F(ReaderTest, TooManySavedStatesStopTheParse) {
+  // Each group saves a state other than the one before: about 2.8 million fill the blocks.
+  const std::string groups = repeated(1500000, "{\\b{\\b0 ");
+  const Parsed parsed = parseRtf("a" + groups + "x");
+  EXPECT_EQ(RTF_ERR_TOO_DEEP, parsed.result);
+  EXPECT_EQ("error 8 parsing rtf\n", parsed.console);
+  EXPECT_EQ("a", readableBody(parsed.body));
+  EXPECT_EQ(GROUP_STACK_BLOCKS, Reader.groups.blocks());
+  EXPECT_GT(Reader.groups.depth(), 2500000u);
+  EXPECT_LT(Reader.groups.depth(), 3000000u);
+  // Full, the stack still counts a group that saves the state on top.
+  static_cast<GroupState&>(Reader) = Reader.groups.top();
+  const uint64_t depth = Reader.groups.depth();
+  EXPECT_EQ(RTF_OK, openGroup());
+  EXPECT_EQ(depth + 1, Reader.groups.depth());
+  Reader.charProps.bold ^= 1;
+  EXPECT_EQ(RTF_ERR_TOO_DEEP, openGroup());
 }
 
 TEST_F(ReaderTest, NoMemoryForAGroupStopsTheParse) {
-  FailAllocationsAfter = 2;
-  const Parsed parsed = parseRtf("{a{b{c{d}}}}");
+  FailAllocationsAfter = 0;
+  const Parsed first = parseRtf("a{b}");
+  FailAllocationsAfter = -1;
+  EXPECT_EQ(RTF_ERR_NO_MEMORY, first.result);
+  EXPECT_EQ("error 2 parsing rtf\n", first.console);
+  EXPECT_EQ("a", readableBody(first.body));
+  EXPECT_EQ(0u, Reader.groups.depth());
+
+  // The first block holds some ten thousand records; the second cannot be had.
+  const std::string rtf = repeated(30000, "{\\b x{\\b0 y");
+  FailAllocationsAfter = 1;
+  const Parsed parsed = parseRtf(rtf);
   FailAllocationsAfter = -1;
   EXPECT_EQ(RTF_ERR_NO_MEMORY, parsed.result);
   EXPECT_EQ("error 2 parsing rtf\n", parsed.console);
-  EXPECT_EQ("ab", readableBody(parsed.body));
-  EXPECT_EQ(2, Reader.groupDepth);
+  const uint64_t opened = Reader.groups.depth();
+  EXPECT_GT(opened, 10000);
+  EXPECT_LT(opened, 60000);
+  // The body is that of the document up to the brace that failed.
+  size_t brace = 0;
+  for (uint64_t i = 0; i <= opened; ++i) brace = rtf.find('{', i == 0 ? 0 : brace + 1);
+  const Parsed upTo = parseRtf(rtf.substr(0, brace));
+  EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, upTo.result);
+  EXPECT_EQ(opened, Reader.groups.depth());
+  EXPECT_EQ(upTo.body, parsed.body);
 }
 
 TEST_F(ReaderTest, ParsesInARowDoNotShareState) {

@@ -9,6 +9,7 @@
 #include "memo/memo_format.h"
 #include "rtf/rtf_test_util.h"
 #include "rtf/rtf_to_doc.h"
+#include "testing/conversion.h"
 #include "testing/test_util.h"
 
 namespace {
@@ -151,22 +152,15 @@ TEST_F(RoundTripTest, MemoToRtfAndBackGivesTheNormalisedDocument) {
   Generator generator(20261223);
   for (int n = 0; n < 2000; ++n) {
     const Sample sample = generator.document();
-    std::FILE* doc = inputStream(sample.doc);
-    OutputStream rtfOut;
-    testing::internal::CaptureStdout();
-    const ConversionOutcome there = convertDocStream(doc, rtfOut.get());
-    std::fclose(doc);
-    const std::string rtf = rtfOut.take();
-    std::FILE* rtfIn = inputStream(rtf);
-    OutputStream back;
-    const ConversionOutcome backAgain = convertRtfStaged(rtfIn, back.get());
-    std::fclose(rtfIn);
-    const std::string console = testing::internal::GetCapturedStdout();
-    const std::string result = back.take();
+    const Conversion there = convertDoc(sample.doc);
+    const Conversion backAgain = convertRtf(there.output);
+    const std::string& rtf = there.output;
+    const std::string console = there.console + backAgain.console;
+    const std::string& result = backAgain.output;
 
     SCOPED_TRACE("document " + std::to_string(n) + "\nRTF: " + rtf);
-    EXPECT_FALSE(there.badContent || there.writeFailed || backAgain.badContent ||
-                 backAgain.writeFailed);
+    EXPECT_FALSE(there.outcome.badContent || there.outcome.writeFailed ||
+                 backAgain.outcome.badContent || backAgain.outcome.writeFailed);
     EXPECT_EQ("", console);
     if (result != sample.expected) {
       ADD_FAILURE() << "expected\n" << describe(sample.expected) << "\ngot\n" << describe(result);

@@ -1,5 +1,5 @@
-// Helpers for the tests of the RTF reader and the RTF to Memo converter: memory streams, a run
-// of the reader over a string, and the body as one readable string.
+// Helpers for the tests of the RTF reader and the RTF to Memo converter: a run of the reader
+// over a string, and the body as one readable string.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,49 +10,9 @@
 #include "memo/memo_format.h"
 #include "rtf/reader.h"
 #include "rtf/rtf_to_doc.h"
+#include "testing/conversion.h"
 #include "testing/program_state.h"
 #include "testing/test_util.h"
-#include "ui/platform.h"
-
-// The RTF converter with a staging file as the program gives it one (in TMPDIR, else /tmp;
-// null when none can be had).
-inline ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
-  int error = 0;
-  std::FILE* staging = fileOpenStaging(&error);
-  const ConversionOutcome outcome = convertRtfStream(in, staging, out);
-  if (staging != nullptr) std::fclose(staging);
-  return outcome;
-}
-
-// A stream that reads bytes (which must outlive it). fmemopen refuses an empty buffer on some
-// systems, so the empty input is an empty temporary file.
-inline std::FILE* inputStream(const std::string& bytes) {
-  if (bytes.empty()) return std::tmpfile();
-  return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-}
-
-// A stream that collects what is written to it; take() closes it and returns the bytes.
-class OutputStream {
- public:
-  OutputStream() : file_(open_memstream(&data_, &size_)) {}
-  ~OutputStream() {
-    if (file_ != nullptr) std::fclose(file_);
-    std::free(data_);
-  }
-  OutputStream(const OutputStream&) = delete;
-  OutputStream& operator=(const OutputStream&) = delete;
-  std::FILE* get() const { return file_; }
-  std::string take() {
-    std::fclose(file_);
-    file_ = nullptr;
-    return std::string(data_, size_);
-  }
-
- private:
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  std::FILE* file_;
-};
 
 struct Parsed {
   RtfResult result;
@@ -75,8 +35,8 @@ inline Parsed parseRtf(const std::string& rtf) {
   std::fclose(in);
   EXPECT_TRUE(flushed);
   parsed.body = body.take();
-  parsed.header.assign(reinterpret_cast<const char*>(headerCapture.text), headerCapture.length);
-  parsed.footer.assign(reinterpret_cast<const char*>(footerCapture.text), footerCapture.length);
+  parsed.header.assign(reinterpret_cast<const char*>(HeaderCapture.text), HeaderCapture.length);
+  parsed.footer.assign(reinterpret_cast<const char*>(FooterCapture.text), FooterCapture.length);
   return parsed;
 }
 

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "convert/stream.h"
 #include "memo/memo_format.h"
 
-PageCapture headerCapture;
-PageCapture footerCapture;
-uint8_t lastBold;
-uint8_t lastUnderline;
+PageCapture HeaderCapture;
+PageCapture FooterCapture;
+uint8_t LastBold;
+uint8_t LastUnderline;
 
 namespace {
 
@@ -42,13 +43,12 @@ constexpr AttributeObject UNDERLINE_OFF = attributeObject(GLED_UNDERLINE_OFF);
 constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
 
-// The body on its way to the staging file, written in large blocks.
-constexpr size_t BODY_BLOCK = 64 * 1024;
+// The body on its way to the staging file, written in blocks.
 struct BodyFile {
   std::FILE* file;
   size_t used;
   bool failed;
-  uint8_t block[BODY_BLOCK];
+  uint8_t block[BODY_BLOCK_SIZE];
 };
 BodyFile Body;
 
@@ -61,14 +61,14 @@ void flushBlock() {
 }
 
 inline void putByte(uint8_t c) {
-  if (Body.used == BODY_BLOCK) flushBlock();
+  if (Body.used == BODY_BLOCK_SIZE) flushBlock();
   Body.block[Body.used++] = c;
 }
 
 void putBytes(const uint8_t* bytes, size_t n) {
   while (n > 0) {
-    if (Body.used == BODY_BLOCK) flushBlock();
-    const size_t room = BODY_BLOCK - Body.used;
+    if (Body.used == BODY_BLOCK_SIZE) flushBlock();
+    const size_t room = BODY_BLOCK_SIZE - Body.used;
     const size_t take = n < room ? n : room;
     std::memcpy(Body.block + Body.used, bytes, take);
     Body.used += take;
@@ -108,7 +108,7 @@ void appendToCapture(PageCapture& capture, uint8_t c) {
 bool copyStagedBody(std::FILE* staging, std::FILE* out) {
   if (std::fseek(staging, 0, SEEK_SET) != 0) return false;
   size_t n;
-  while ((n = std::fread(Body.block, 1, BODY_BLOCK, staging)) > 0) {
+  while ((n = std::fread(Body.block, 1, BODY_BLOCK_SIZE, staging)) > 0) {
     if (std::fwrite(Body.block, 1, n, out) != n) return true;
   }
   return !std::ferror(staging);
@@ -122,10 +122,10 @@ void reportStagingFailure() {
 }  // namespace
 
 void resetCharacterSink(std::FILE* body) {
-  headerCapture = {};
-  footerCapture = {};
-  lastBold = 0;
-  lastUnderline = 0;
+  HeaderCapture = {};
+  FooterCapture = {};
+  LastBold = 0;
+  LastUnderline = 0;
   Body.file = body;
   Body.used = 0;
   Body.failed = false;
@@ -145,10 +145,10 @@ RtfResult emitChar(uint8_t c) {
     case DEST_SKIP:
       break;
     case DEST_HEADER:
-      appendToCapture(headerCapture, c);
+      appendToCapture(HeaderCapture, c);
       break;
     case DEST_FOOTER:
-      appendToCapture(footerCapture, c);
+      appendToCapture(FooterCapture, c);
       break;
   }
   return RTF_OK;
@@ -172,16 +172,16 @@ void emitRun(const uint8_t* text, size_t length) {
 void writeBodyChar(uint8_t c) {
   if (isMarker(c)) putObject(BODY_FIELDS[c - MARK_PAGE_NUMBER]);
   const CharProps& props = Reader.charProps;
-  if (props.bold != lastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
-  if (props.underline != lastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
+  if (props.bold != LastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
+  if (props.underline != LastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
   if (c == LF) {
     putByte(CR);
     putByte(LF);
   } else if (c != GLED_MARKER && !isMarker(c)) {
     putByte(c);
   }
-  lastBold = props.bold;
-  lastUnderline = props.underline;
+  LastBold = props.bold;
+  LastUnderline = props.underline;
 }
 
 ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out) {
@@ -199,15 +199,15 @@ ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE*
     reportProblem("\nERROR : the RTF file could not be read completely !", "Unable to read INFILE");
     outcome.badContent = true;
   }
-  if (headerCapture.cut || footerCapture.cut) {
+  if (HeaderCapture.cut || FooterCapture.cut) {
     reportProblem("\nERROR : header or footer text longer than 79 bytes, cut there !",
                   "Header or footer cut");
     outcome.badContent = true;
   }
   bool stagedWhole = flushBody();
 
-  std::memcpy(PageHeaderText, headerCapture.text, headerCapture.length + 1u);
-  std::memcpy(PageFooterText, footerCapture.text, footerCapture.length + 1u);
+  std::memcpy(PageHeaderText, HeaderCapture.text, HeaderCapture.length + 1u);
+  std::memcpy(PageFooterText, FooterCapture.text, FooterCapture.length + 1u);
   writeMemoPreamble(out);
   if (stagedWhole) stagedWhole = copyStagedBody(staging, out);
   if (!stagedWhole) {

@@ -1,6 +1,7 @@
 // The RTF to Memo document converter, with the reader's character sink (rtf/sink.h) and the
 // body writer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -16,6 +17,9 @@
 // (flushed; its close is the caller's). Nothing is written to out without a staging file.
 [[nodiscard]] ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out);
 
+// The body is staged, and copied behind the preamble, in blocks of this size.
+inline constexpr size_t BODY_BLOCK_SIZE = 64 * 1024;
+
 // Header and footer text as the reader captures it: 79 bytes at most, zero-terminated, a date
 // field with NUL_PLACEHOLDER for its 0x00. A field's 8 bytes go in whole or not at all; once an
 // item does not fit, the capture is cut there and takes nothing more.
@@ -25,14 +29,14 @@ struct PageCapture {
   uint8_t length;
   uint8_t cut;
 };
-extern PageCapture headerCapture;
-extern PageCapture footerCapture;
+extern PageCapture HeaderCapture;
+extern PageCapture FooterCapture;
 
 // Bold and underline as the body last received them.
-extern uint8_t lastBold;
-extern uint8_t lastUnderline;
+extern uint8_t LastBold;
+extern uint8_t LastUnderline;
 
-// Empties both captures, sets lastBold and lastUnderline to 0 and sends the body to body; a
+// Empties both captures, sets LastBold and LastUnderline to 0 and sends the body to body; a
 // parse (parseRtfFile) then fills them.
 void resetCharacterSink(std::FILE* body);
 // Writes what the body holds back; false when any write of the body has failed.

@@ -1,7 +1,7 @@
 #include "sim/platform_sim_font.h"
 
 // Made at build time from the code page 850 console font.
-extern const uint8_t SimConsoleFont8x8[256][8];
+extern const uint8_t SIM_CONSOLE_FONT_8X8[256][8];
 
 namespace {
 
@@ -22,12 +22,12 @@ SimFontSize simFontSize(uint16_t fontCode) {
 uint16_t simGlyphRow(uint16_t fontCode, uint8_t character, int row) {
   if (fontCode == FONT_CODE_8X8) {
     if (row < 0 || row >= 8) return 0;
-    return static_cast<uint16_t>(SimConsoleFont8x8[character][row] << 8);
+    return static_cast<uint16_t>(SIM_CONSOLE_FONT_8X8[character][row] << 8);
   }
   if (fontCode == FONT_CODE_10X11) {
     const int faceRow = row - FACE_TOP_10X11;
     if (faceRow < 0 || faceRow >= 8) return 0;
-    return static_cast<uint16_t>(SimConsoleFont8x8[character][faceRow] << (8 - FACE_LEFT_10X11));
+    return static_cast<uint16_t>(SIM_CONSOLE_FONT_8X8[character][faceRow] << (8 - FACE_LEFT_10X11));
   }
   return 0;
 }

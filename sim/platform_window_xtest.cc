@@ -2,7 +2,6 @@
 // xdotool, the window's pixels read back through Xlib. Skipped only where no X server can be
 // started; a missing xdotool is a failure.
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "testing/png.h"
 #include "testing/test_util.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -157,18 +157,6 @@ std::vector<uint8_t> windowPixels(Display* display, Window window, int* width, i
   return dark;
 }
 
-// A PNG of kalven-headless as palette indices (1 is the dark colour).
-std::vector<uint8_t> pngIndices(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<uint8_t> gray(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) return {};
-  for (uint8_t& p : gray) p = p < 128;
-  return gray;
-}
-
 // CPU time of a process so far, in clock ticks.
 long cpuTicks(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -234,13 +222,13 @@ TEST(KalvenWindow, ConvertsBothWaysFromTheKeyboardAndShowsTheScreen) {
   ScopedTempDir shots;
   writeFile(shots.file("keys.txt"), "shot " + shots.file("main.png") + "\n");
   ASSERT_EQ(9, runProgram(KALVEN_HEADLESS_BINARY, {shots.file("keys.txt")}, shots.path()).exitCode);
-  const std::vector<uint8_t> mainScreen = pngIndices(shots.file("main.png"));
+  const std::vector<uint8_t> mainScreen = readPng(shots.file("main.png")).dark();
   ASSERT_EQ(640u * 200u, mainScreen.size());
   // And with accented letters typed into a dialog (the cursor shows in both).
   writeFile(shots.file("keys.txt"),
             "key F3\ntype caf\xC3\xA9 \xC3\xB1\nshot " + shots.file("typed.png") + "\n");
   ASSERT_EQ(9, runProgram(KALVEN_HEADLESS_BINARY, {shots.file("keys.txt")}, shots.path()).exitCode);
-  const std::vector<uint8_t> typedScreen = pngIndices(shots.file("typed.png"));
+  const std::vector<uint8_t> typedScreen = readPng(shots.file("typed.png")).dark();
   ASSERT_EQ(640u * 200u, typedScreen.size());
 
   // The window system's libraries (SDL's video and render drivers, D-Bus) keep some memory to

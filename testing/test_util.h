@@ -2,13 +2,12 @@
 // the built programs.
 #pragma once
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-// "FF 04 21 03 FF" -> those five bytes; spaces and line breaks between bytes are ignored.
-std::string hex(const std::string& text);
-// The bytes as upper-case hex pairs separated by spaces, for readable failures.
-std::string toHex(const std::string& bytes);
+#include "testing/bytes.h"
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
@@ -26,6 +25,22 @@ class ScopedTempDir {
 
  private:
   std::string path_;
+};
+
+// The names of the entries of a folder.
+std::set<std::string> filesIn(const std::string& dir);
+
+// Sets an environment variable for the life of the object and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
 struct RunResult {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/ui_test_util.h"
+#include "testing/screen.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(BarsTest, RedrawingTheKeyBarReplacesEveryLabel) {
   initGraphics();
   drawKeyBar(DIALOG_LABELS);
   const std::vector<uint8_t> dialogOnly = simScreen();
-  resetToolkit();
+  resetProgramState();
   initGraphics();
   drawKeyBar(MAIN_LABELS);
   drawKeyBar(DIALOG_LABELS);

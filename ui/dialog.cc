@@ -95,7 +95,7 @@ void defineField(uint16_t number, uint16_t kind, uint16_t dotted, uint16_t x, ui
   setLineStyle(LINE_SOLID);
 }
 
-uint16_t editField(uint16_t, uint16_t x, uint16_t y, uint16_t capacity, uint16_t length,
+uint16_t editField(uint16_t x, uint16_t y, uint16_t capacity, uint16_t length,
                    uint8_t* lengthPrefixedText) {
   uint8_t* text = lengthPrefixedText + 1;
   if (capacity > FIELD_MAX_CAPACITY) capacity = FIELD_MAX_CAPACITY;
@@ -172,7 +172,7 @@ uint16_t runDialog(uint16_t count, uint16_t okX, uint16_t okY, uint16_t cancelX,
   for (uint16_t focus = 1;;) {
     if (focus <= count) {
       DialogField& f = DialogFields[focus];
-      const uint16_t r = editField(f.kind, f.x, f.y, f.capacity, f.length, &f.lengthByte);
+      const uint16_t r = editField(f.x, f.y, f.capacity, f.length, &f.lengthByte);
       f.length = f.lengthByte;
       if (r == SCAN_TAB || r == SCAN_ENTER) {
         focus = advance(focus);

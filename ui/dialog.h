@@ -37,7 +37,7 @@ const char* fieldText(uint16_t number);
 // Edits one field at its end, with the cursor after its last character. lengthPrefixedText is
 // the length byte followed by the text; both are kept up to date. Returns the scan code of the
 // key that left the field: Esc, Enter, Tab or any key without a character.
-[[nodiscard]] uint16_t editField(uint16_t kind, uint16_t x, uint16_t y, uint16_t capacity,
-                                 uint16_t length, uint8_t* lengthPrefixedText);
+[[nodiscard]] uint16_t editField(uint16_t x, uint16_t y, uint16_t capacity, uint16_t length,
+                                 uint8_t* lengthPrefixedText);
 // Draws the OK and Cancel buttons, frames three pixels thick with the corners cut off.
 void drawDialogButtons(uint16_t okX, uint16_t okY, uint16_t cancelX, uint16_t cancelY);

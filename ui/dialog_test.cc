@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/screen.h"
 #include "ui/bars.h"
-#include "ui/ui_test_util.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct DialogRun {
 };
 
 DialogRun runScript(const std::string& script, uint16_t fieldCount = 2) {
-  resetToolkit();
+  resetProgramState();
   openDialog();
   queueKeys(script);
   DialogRun run;
@@ -198,8 +198,8 @@ TEST_F(DialogTest, CapacityIsKeptWithinTheRecord) {
   std::string many;
   for (int i = 0; i < 70; ++i) many += "z ";
   queueKeys(many + "Enter");
-  EXPECT_EQ(0x1C, editField(FIELD_TEXT, DialogFields[3].x, DialogFields[3].y,
-                            DialogFields[3].capacity, 0, &DialogFields[3].lengthByte));
+  EXPECT_EQ(0x1C, editField(DialogFields[3].x, DialogFields[3].y, DialogFields[3].capacity, 0,
+                            &DialogFields[3].lengthByte));
   EXPECT_EQ(std::string(FIELD_MAX_CAPACITY, 'z'), fieldText(3));
 }
 
@@ -273,7 +273,7 @@ TEST_F(DialogTest, EditFieldPlacesTheCursorInItsOrder) {
   queueKeys("a #01 Tab");
   simClearLog();
   DialogField& f = DialogFields[1];
-  EXPECT_EQ(0x0F, editField(f.kind, f.x, f.y, f.capacity, f.length, &f.lengthByte));
+  EXPECT_EQ(0x0F, editField(f.x, f.y, f.capacity, f.length, &f.lengthByte));
   EXPECT_EQ(
       "gfxSetRule 8\n"
       "cursorSetShape\ncursorConfigure 9\ncursorOn\ncursorMove 209 85\ncursorShow\n"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/screen.h"
 #include "testing/test_util.h"
-#include "ui/ui_test_util.h"
 
 namespace {
 

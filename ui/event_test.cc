@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/screen.h"
 #include "ui/bars.h"
-#include "ui/ui_test_util.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ TEST_F(EventTest, MenuMachineFollowsItsKeySummary) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    resetToolkit();
+    resetProgramState();
     initGraphics();
     drawTitleBar(" KALVEN");
     drawKeyBar(MAIN_LABELS);

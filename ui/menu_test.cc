@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "testing/screen.h"
 #include "ui/bars.h"
-#include "ui/ui_test_util.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "testing/screen.h"
 #include "ui/bars.h"
-#include "ui/ui_test_util.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST_F(WindowTest, ClosingPutsBackEveryPixelOfTheSavedRectangle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "style " << int{c.style} << " at " << c.r.left << "," << c.r.top);
-    resetToolkit();
+    resetProgramState();
     drawBusyBackground();
     drawTitleBar("Title");
     drawKeyBar(MAIN_LABELS);
@@ -119,7 +119,7 @@ TEST_F(WindowTest, SingleAndDoubleFramesWithTheirPatternedShadow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int{c.style});
-    resetToolkit();
+    resetProgramState();
     initGraphics();
     ASSERT_EQ(0, openWindow(APP_WINDOW_SLOT, c.style, 2, 2, 25, 13, nullptr));
     EXPECT_EQ(c.picture, simPicture(0, 0, 33, 18));
@@ -182,7 +182,7 @@ TEST_F(WindowTest, TitlesAreCentredByCharacterCountInTheirBand) {
 TEST_F(WindowTest, WithoutTitleThereIsNoBand) {
   for (uint8_t style : {STYLE_SINGLE, STYLE_DOUBLE}) {
     SCOPED_TRACE(int{style});
-    resetToolkit();
+    resetProgramState();
     initGraphics();
     ASSERT_EQ(0, openWindow(APP_WINDOW_SLOT, style, 100, 50, 200, 100, nullptr));
     EXPECT_EQ(0, countPixels(103, 53, 197, 97, 1));

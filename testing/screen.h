@@ -1,8 +1,6 @@
-// Helpers for the toolkit's tests on the simulated palmtop: a fixture that resets the toolkit's
-// globals and the simulator, key scripts, screen comparisons and golden pictures.
+// Helpers for the tests on the simulated palmtop's screen: a fixture that resets the program's
+// globals and the simulator, screen comparisons and golden pictures.
 #pragma once
-#include <png.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -11,27 +9,19 @@
 
 #include "gtest/gtest.h"
 #include "sim/platform_sim.h"
+#include "testing/keys.h"
+#include "testing/png.h"
+#include "testing/program_state.h"
 #include "ui/dialog.h"
 #include "ui/draw.h"
 #include "ui/event.h"
 #include "ui/menu.h"
 #include "ui/window.h"
 
-inline void resetToolkit() {
-  WindowSlots = {};
-  WindowAllocationFailures = 0;
-  Menu = {};
-  Drawing = {};
-  DialogFields = {};
-  LastKeyScan = 0;
-  LastKeyChar = 0;
-  simReset();
-}
-
 class ToolkitTest : public testing::Test {
  protected:
-  void SetUp() override { resetToolkit(); }
-  void TearDown() override { resetToolkit(); }
+  void SetUp() override { resetProgramState(); }
+  void TearDown() override { resetProgramState(); }
 };
 
 // The label strings of the application's key bar: "Help", "KALVEN", "VENKAL" and "Quit" over
@@ -42,41 +32,6 @@ inline constexpr char DIALOG_LABELS[] =
     "                                                             Cancel   OK                  ";
 static_assert(sizeof(MAIN_LABELS) - 1 == 74);
 static_assert(sizeof(DIALOG_LABELS) - 1 == 90);
-
-// One key of a script: a name of simKeyByName ("Down", "F10", "Space", "q"), "#XX" for the
-// character XX of code page 850 in hex ("#82" is e acute, "#01" Ctrl+A), or "+Name" / "-Name"
-// for pressing and releasing a key that stays held in between.
-inline SimKey scriptKey(const std::string& name) {
-  SimKey key{};
-  if (name.size() == 3 && name[0] == '#') {
-    return simKeyForChar(static_cast<uint8_t>(std::stoi(name.substr(1), nullptr, 16)));
-  }
-  const bool found = simKeyByName(name, &key);
-  EXPECT_TRUE(found) << "unknown key " << name;
-  return key;
-}
-
-inline void queueKey(const std::string& token) {
-  if (token.size() > 1 && token[0] == '+') {
-    simPress(scriptKey(token.substr(1)));
-  } else if (token.size() > 1 && token[0] == '-') {
-    simRelease(scriptKey(token.substr(1)));
-  } else {
-    simTap(scriptKey(token));
-  }
-}
-
-// Queues the keys of a script of names separated by blanks.
-inline void queueKeys(const std::string& script) {
-  std::istringstream in(script);
-  std::string token;
-  while (in >> token) queueKey(token);
-}
-
-// Types each byte of text as a character key.
-inline void queueText(const std::string& text) {
-  for (char c : text) simTap(simKeyForChar(static_cast<uint8_t>(c)));
-}
 
 struct PixelBox {
   int x1 = -1;
@@ -146,12 +101,12 @@ inline PixelBox pixelsOf(uint8_t v, int x1, int y1, int x2, int y2) {
 // Where the glyphs of text put ink relative to (0,0), as the simulator draws them. Resets the
 // toolkit and the simulator, so call it before drawing the screen under test.
 inline PixelBox inkBox(FontCode font, const char* text) {
-  resetToolkit();
+  resetProgramState();
   initGraphics();
   selectFont(font);
   drawText(0, 0, text);
   const PixelBox ink = pixelsOf(1, 0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
-  resetToolkit();
+  resetProgramState();
   return ink;
 }
 
@@ -177,20 +132,6 @@ inline void drawBusyBackground() {
   setFillPattern(nullptr);
 }
 
-// Reads a PNG into one byte per pixel, 1 where the pixel is dark; empty on failure.
-inline std::vector<uint8_t> readPngPixels(const std::string& path, int* width, int* height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<uint8_t> gray(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, gray.data(), 0, nullptr)) return {};
-  *width = static_cast<int>(image.width);
-  *height = static_cast<int>(image.height);
-  for (uint8_t& p : gray) p = p < 128 ? 1 : 0;
-  return gray;
-}
-
 inline std::string goldenPath(const std::string& name) {
   return std::string(KALVEN_SOURCE_DIR) + "/ui/testdata/" + name + ".png";
 }
@@ -208,13 +149,16 @@ inline std::string takePicture(const std::string& name) {
 inline void expectGoldenPicture(const std::string& name, const std::string& fresh) {
   const std::string golden = goldenPath(name);
   if (fresh == golden) return;
-  int gw = 0, gh = 0, fw = 0, fh = 0;
-  const std::vector<uint8_t> want = readPngPixels(golden, &gw, &gh);
-  const std::vector<uint8_t> got = readPngPixels(fresh, &fw, &fh);
-  ASSERT_FALSE(want.empty()) << "cannot read " << golden;
-  ASSERT_FALSE(got.empty()) << "cannot read " << fresh;
-  ASSERT_EQ(gw, fw);
-  ASSERT_EQ(gh, fh);
+  const GreyPicture wantPicture = readPng(golden);
+  const GreyPicture gotPicture = readPng(fresh);
+  ASSERT_FALSE(wantPicture.empty()) << "cannot read " << golden;
+  ASSERT_FALSE(gotPicture.empty()) << "cannot read " << fresh;
+  ASSERT_EQ(wantPicture.width, gotPicture.width);
+  ASSERT_EQ(wantPicture.height, gotPicture.height);
+  const int fw = gotPicture.width;
+  const int fh = gotPicture.height;
+  const std::vector<uint8_t> want = wantPicture.dark();
+  const std::vector<uint8_t> got = gotPicture.dark();
   PixelBox diff;
   for (int y = 0; y < fh; ++y) {
     for (int x = 0; x < fw; ++x) {

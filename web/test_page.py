@@ -1,0 +1,578 @@
+#!/usr/bin/env python3
+"""The web page's tests, in headless Chromium driven through its DevTools protocol.
+
+  test_page.py --page DIR --kalven KALVEN --headless KALVEN_HEADLESS [--chromium CHROMIUM]
+
+DIR holds the built page (web/build.sh); it is opened from the file system. The checks:
+  - files chosen on the page and dropped on it convert byte for byte as the batch program
+    converts them, both directions, with the batch program's messages and exit status shown;
+  - a bad Memo document and a bad RTF file show the batch program's messages and status;
+  - keys typed on the canvas give, pixel for pixel, the screens kalven-headless shows for the
+    same key script, and the palmtop converts a file opened into the page as the batch
+    program does.
+Ends with status 0 when every check passed, 1 otherwise. Only the standard library is used: the
+protocol runs over the pipe of --remote-debugging-pipe.
+"""
+import argparse
+import base64
+import fcntl
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import functools
+import http.server
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TIMEOUT = 60
+
+
+class Chromium:
+    """A headless Chromium with one page, spoken to over the DevTools pipe."""
+
+    def __init__(self, binary, url, profile):
+        to_browser = os.pipe()
+        from_browser = os.pipe()
+        # The browser reads commands on descriptor 3 and writes answers on 4.
+        child_in = fcntl.fcntl(to_browser[0], fcntl.F_DUPFD, 10)
+        child_out = fcntl.fcntl(from_browser[1], fcntl.F_DUPFD, 10)
+
+        def connect():
+            os.dup2(child_in, 3)
+            os.dup2(child_out, 4)
+
+        args = [binary, '--headless=new', '--remote-debugging-pipe', '--no-sandbox',
+                '--disable-gpu', '--no-first-run', '--no-default-browser-check',
+                '--user-data-dir=' + profile, '--window-size=1400,1000',
+                '--allow-file-access-from-files', url]
+        # What the browser says goes to a file, shown when it fails.
+        self.log_path = os.path.join(profile + '.log')
+        with open(self.log_path, 'wb') as log:
+            self.process = subprocess.Popen(args, preexec_fn=connect, close_fds=False,
+                                            stdout=log, stderr=log)
+        for fd in (to_browser[0], from_browser[1], child_in, child_out):
+            os.close(fd)
+        self.send_fd = to_browser[1]
+        self.receive_fd = from_browser[0]
+        self.next_id = 0
+        self.answers = {}
+        self.events = []
+        self.lock = threading.Condition()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.session = None
+        deadline = time.time() + TIMEOUT
+        while self.session is None:
+            targets = self.call('Target.getTargets')['targetInfos']
+            pages = [t for t in targets if t['type'] == 'page']
+            if pages:
+                attached = self.call('Target.attachToTarget',
+                                     {'targetId': pages[0]['targetId'], 'flatten': True})
+                self.session = attached['sessionId']
+            elif time.time() > deadline:
+                raise RuntimeError('Chromium opened no page')
+            else:
+                time.sleep(0.1)
+        self.call('Runtime.enable', session=True)
+        self.call('Page.enable', session=True)
+
+    def _read(self):
+        buffer = b''
+        while True:
+            chunk = os.read(self.receive_fd, 1 << 16)
+            if not chunk:
+                break
+            buffer += chunk
+            while b'\0' in buffer:
+                message, buffer = buffer.split(b'\0', 1)
+                data = json.loads(message)
+                with self.lock:
+                    if 'id' in data:
+                        self.answers[data['id']] = data
+                    else:
+                        self.events.append(data)
+                    self.lock.notify_all()
+        with self.lock:
+            self.answers[None] = 'closed'
+            self.lock.notify_all()
+
+    def call(self, method, params=None, session=False):
+        self.next_id += 1
+        message = {'id': self.next_id, 'method': method, 'params': params or {}}
+        if session:
+            message['sessionId'] = self.session
+        data = json.dumps(message).encode() + b'\0'
+        while data:
+            data = data[os.write(self.send_fd, data):]
+        deadline = time.time() + TIMEOUT
+        with self.lock:
+            while self.next_id not in self.answers:
+                if None in self.answers:
+                    raise RuntimeError('Chromium closed the pipe')
+                left = deadline - time.time()
+                if left <= 0:
+                    raise RuntimeError('no answer to ' + method)
+                self.lock.wait(left)
+            answer = self.answers.pop(self.next_id)
+        if 'error' in answer:
+            raise RuntimeError('%s: %s' % (method, answer['error']))
+        return answer['result']
+
+    def evaluate(self, expression):
+        """The value of a JavaScript expression in the page, promises awaited."""
+        result = self.call('Runtime.evaluate', {
+            'expression': expression, 'awaitPromise': True, 'returnByValue': True,
+            'timeout': TIMEOUT * 1000}, session=True)
+        if 'exceptionDetails' in result:
+            details = result['exceptionDetails']
+            text = details.get('exception', {}).get('description') or details.get('text')
+            raise RuntimeError('in the page: %s\n  %s' % (text, expression[:200]))
+        return result['result'].get('value')
+
+    def wait_for(self, expression, what):
+        deadline = time.time() + TIMEOUT
+        while not self.evaluate(expression):
+            if time.time() > deadline:
+                raise RuntimeError('timed out waiting for ' + what)
+            time.sleep(0.05)
+
+    def node(self, selector):
+        root = self.call('DOM.getDocument', session=True)['root']['nodeId']
+        found = self.call('DOM.querySelector', {'nodeId': root, 'selector': selector},
+                          session=True)['nodeId']
+        if not found:
+            raise RuntimeError('no element ' + selector)
+        return found
+
+    def log_tail(self, lines=20):
+        try:
+            with open(self.log_path, 'rb') as f:
+                return b''.join(f.readlines()[-lines:]).decode('utf-8', 'replace')
+        except OSError:
+            return ''
+
+    def close(self):
+        try:
+            self.call('Browser.close')
+        except RuntimeError:
+            pass
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+# --- What the batch program does -------------------------------------------------------------
+
+def run_batch(kalven, switch, data, workdir, name):
+    """Runs the desktop batch program: (status, stdout, stderr, output bytes or None)."""
+    folder = tempfile.mkdtemp(dir=workdir)
+    source = os.path.join(folder, name)
+    target = os.path.join(folder, 'converted')
+    with open(source, 'wb') as f:
+        f.write(data)
+    done = subprocess.run([kalven, switch, source, target], capture_output=True, timeout=TIMEOUT)
+    output = None
+    if os.path.exists(target):
+        with open(target, 'rb') as f:
+            output = f.read()
+    return done.returncode, done.stdout.decode('latin-1'), done.stderr.decode('latin-1'), output
+
+
+def page_lines(result, stream):
+    """What the page showed of one stream, as the console would have it."""
+    return ''.join(line['text'] + '\n' for line in result['lines'] if line['stream'] == stream)
+
+
+def console_text(text):
+    """The console's text as the page shows it: a last line without an end gets one."""
+    return text if text == '' or text.endswith('\n') else text + '\n'
+
+
+# --- The key scripts of kalven-headless, typed as a person would ----------------------------
+
+# Script key name -> (KeyboardEvent.key, .code, Windows key code, text typed)
+SPECIAL = {
+    'esc': ('Escape', 'Escape', 27, ''), 'enter': ('Enter', 'Enter', 13, '\r'),
+    'tab': ('Tab', 'Tab', 9, ''), 'backspace': ('Backspace', 'Backspace', 8, ''),
+    'space': (' ', 'Space', 32, ' '), 'up': ('ArrowUp', 'ArrowUp', 38, ''),
+    'down': ('ArrowDown', 'ArrowDown', 40, ''), 'left': ('ArrowLeft', 'ArrowLeft', 37, ''),
+    'right': ('ArrowRight', 'ArrowRight', 39, ''), 'ins': ('Insert', 'Insert', 45, ''),
+    'del': ('Delete', 'Delete', 46, ''), 'home': ('Home', 'Home', 36, ''),
+    'end': ('End', 'End', 35, ''), 'pgup': ('PageUp', 'PageUp', 33, ''),
+    'pgdn': ('PageDown', 'PageDown', 34, ''), 'alt': ('Alt', 'AltLeft', 18, ''),
+    'menu': ('ContextMenu', 'ContextMenu', 93, ''),
+}
+for number in range(1, 11):
+    SPECIAL['f%d' % number] = ('F%d' % number, 'F%d' % number, 111 + number, '')
+PUNCTUATION = {
+    '.': ('Period', 190, False), ',': ('Comma', 188, False), '-': ('Minus', 189, False),
+    '_': ('Minus', 189, True), '/': ('Slash', 191, False), ';': ('Semicolon', 186, False),
+    ':': ('Semicolon', 186, True), '=': ('Equal', 187, False), ' ': ('Space', 32, False),
+    '*': ('Digit8', 56, True),
+}
+SHIFT = 8
+
+
+def key_strokes(name):
+    """The DevTools key events (down, up) of one script key name."""
+    modifiers = 0
+    if name.lower() == 'shifttab':
+        name, modifiers = 'tab', SHIFT
+    if len(name) > 1:
+        key, code, vk, text = SPECIAL[name.lower()]
+    else:
+        char = name
+        if char.isascii() and char.isalpha():
+            key, code, vk, text = char, 'Key' + char.upper(), ord(char.upper()), char
+            modifiers = SHIFT if char.isupper() else 0
+        elif char.isdigit():
+            key, code, vk, text = char, 'Digit' + char, ord(char), char
+        elif char in PUNCTUATION:
+            code, vk, shifted = PUNCTUATION[char]
+            key, text, modifiers = char, char, SHIFT if shifted else 0
+        else:
+            raise ValueError('the test types no %r' % char)
+    down = {'type': 'keyDown' if text else 'rawKeyDown', 'key': key, 'code': code,
+            'windowsVirtualKeyCode': vk, 'nativeVirtualKeyCode': vk, 'modifiers': modifiers}
+    if text:
+        down['text'] = text
+        down['unmodifiedText'] = text.lower()
+    up = {'type': 'keyUp', 'key': key, 'code': code, 'windowsVirtualKeyCode': vk,
+          'nativeVirtualKeyCode': vk, 'modifiers': modifiers}
+    return [down, up]
+
+
+def script_steps(text):
+    """The script as ('keys', [names]) and ('shot', file) steps."""
+    steps = []
+    for line in text.splitlines():
+        if not line.strip() or line.lstrip().startswith('#'):
+            continue
+        command, _, rest = line.partition(' ')
+        if command == 'key':
+            steps.append(('keys', [rest.strip()]))
+        elif command == 'type':
+            steps.append(('keys', list(rest)))
+        elif command == 'shot':
+            steps.append(('shot', rest.strip()))
+        else:
+            raise ValueError('the page test does not type %r' % line)
+    return steps
+
+
+def png_indices(path):
+    """The palette indices of a one-bit palette PNG of 640x200, one byte a pixel."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
+    at, idat, width, height, depth = 8, b'', 0, 0, 0
+    while at < len(data):
+        length = int.from_bytes(data[at:at + 4], 'big')
+        kind = data[at + 4:at + 8]
+        body = data[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            width = int.from_bytes(body[0:4], 'big')
+            height = int.from_bytes(body[4:8], 'big')
+            depth = body[8]
+            assert body[9] == 3 and body[12] == 0, 'a palette PNG without interlace'
+        elif kind == b'IDAT':
+            idat += body
+        at += 12 + length
+    assert depth == 1, 'one bit a pixel'
+    raw = zlib.decompress(idat)
+    stride = (width + 7) // 8
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - 1] if i else 0
+            up = previous[i]
+            corner = previous[i - 1] if i else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append(line)
+        previous = line
+    pixels = bytearray(width * height)
+    for y, line in enumerate(rows):
+        for x in range(width):
+            pixels[y * width + x] = (line[x // 8] >> (7 - x % 8)) & 1
+    return width, height, bytes(pixels)
+
+
+# The canvas's pixels: 1 where it shows the dark colour, 0 for the background, 2 for any other.
+CANVAS_PIXELS = r'''(() => {
+  const canvas = document.getElementById('palmtop');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const out = new Uint8Array(canvas.width * canvas.height);
+  for (let i = 0; i < out.length; ++i) {
+    const r = data[4 * i], g = data[4 * i + 1], b = data[4 * i + 2];
+    out[i] = r === 0x20 && g === 0x24 && b === 0x28 ? 1 : r === 0xc8 && g === 0xd0 && b === 0xb8 ? 0 : 2;
+  }
+  let text = '';
+  for (let i = 0; i < out.length; i += 0x8000) text += String.fromCharCode(...out.subarray(i, i + 0x8000));
+  return [canvas.width, canvas.height, btoa(text)];
+})()'''
+
+
+def fetch_link(browser, selector):
+    """The bytes behind a download link of the page (a blob: URL)."""
+    encoded = browser.evaluate(r'''(async () => {
+      const link = document.querySelector(%s);
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return [link.download, btoa(text)];
+    })()''' % json.dumps(selector))
+    return encoded[0], base64.b64decode(encoded[1])
+
+
+class Checks:
+    def __init__(self):
+        self.failures = 0
+        self.count = 0
+
+    def check(self, ok, what, detail=''):
+        self.count += 1
+        if ok:
+            print('ok      ' + what)
+        else:
+            self.failures += 1
+            print('FAILED  ' + what + ('\n        ' + detail if detail else ''))
+        return ok
+
+
+# --- The tests -------------------------------------------------------------------------------
+
+def give_files(browser, paths, how, chooser, zone):
+    """Files for the page: chosen with the file input chooser, or dropped on the element zone."""
+    if how == 'chosen':
+        browser.call('DOM.setFileInputFiles', {'files': paths, 'nodeId': browser.node(chooser)},
+                     session=True)
+        return
+    box = browser.evaluate('''(() => { const zone = document.querySelector(%s);
+        zone.scrollIntoView({block: 'center'}); const r = zone.getBoundingClientRect();
+        return [r.x + r.width / 2, r.y + r.height / 2]; })()''' % json.dumps(zone))
+    data = {'items': [], 'files': paths, 'dragOperationsMask': 1}
+    for kind in ('dragEnter', 'dragOver', 'drop'):
+        browser.call('Input.dispatchDragEvent', {'type': kind, 'x': box[0], 'y': box[1],
+                                                 'data': data}, session=True)
+
+
+def convert_on_page(browser, path, how, direction):
+    """Gives the page a file (chosen with the file input, or dropped on it) and waits for the
+    conversion. Returns the page's result."""
+    runs = browser.evaluate('kalvenPage.batch.runs')
+    browser.evaluate('document.getElementById("direction").value = %s' % json.dumps(direction))
+    give_files(browser, [path], how, '#file', '#drop')
+    browser.wait_for('kalvenPage.batch.runs > %d' % runs, 'the conversion of ' + path)
+    return browser.evaluate('''(() => { const r = kalvenPage.batch.result; return {
+        status: r.status, lines: r.lines, command: r.command,
+        shown: document.getElementById("messages").textContent,
+        statusText: document.getElementById("status").textContent,
+        saveShown: !document.getElementById("save").hidden }; })()''')
+
+
+def test_batch(browser, args, work, checks):
+    with open(os.path.join(HERE, '..', 'examples', 'example.doc'), 'rb') as f:
+        example = f.read()
+    status, _, _, example_rtf = run_batch(args.kalven, '/d', example, work, 'example.doc')
+    assert status == 0 and example_rtf
+    # Name, contents, how the page gets it, direction chosen, batch switch.
+    cases = [
+        ('example.doc', example, 'chosen', 'auto', '/d'),
+        ('example.rtf', example_rtf, 'dropped', 'auto', '/r'),
+        # RTF content under a Memo document's name: the content decides.
+        ('LETTER.DOC', example_rtf, 'chosen', 'auto', '/r'),
+        # The direction chosen by hand wins over the content.
+        ('plain.txt', b'Text\r\nwith \x7b\\b bold\x7d\r\n', 'chosen', 'r', '/r'),
+        # An object of unknown type 0x55 between two words.
+        ('unknown.doc', bytes.fromhex('41 42 ff 05 55 00 04 ff 43 44 0d 0a'), 'chosen', 'auto',
+         '/d'),
+        # A document that ends inside its first object.
+        ('cut.doc', bytes.fromhex('ff 33 00'), 'dropped', 'auto', '/d'),
+        # RTF that ends inside its group.
+        ('open.rtf', b'{\\rtf1 open group \\b bold', 'chosen', 'auto', '/r'),
+        # A closing brace with no group open.
+        ('brace.rtf', b'{\\rtf1 x}}y', 'dropped', 'auto', '/r'),
+    ]
+    for name, data, how, direction, switch in cases:
+        folder = tempfile.mkdtemp(dir=work)
+        path = os.path.join(folder, name)
+        with open(path, 'wb') as f:
+            f.write(data)
+        want_status, want_out, want_err, want_bytes = run_batch(args.kalven, switch, data, work,
+                                                                name)
+        result = convert_on_page(browser, path, how, direction)
+        what = '%s %s (%s): ' % (how, name, 'kalven ' + switch)
+        checks.check(result['command'].startswith('kalven ' + switch + ' '), what + 'direction',
+                     result['command'])
+        checks.check(result['status'] == want_status and
+                     result['statusText'].startswith('Exit status %d:' % want_status),
+                     what + 'exit status %d' % want_status,
+                     'page: %r, %r' % (result['status'], result['statusText']))
+        checks.check(page_lines(result, 'stdout') == console_text(want_out) and
+                     page_lines(result, 'stderr') == console_text(want_err),
+                     what + 'messages',
+                     'page: %r\n        batch: %r %r' % (result['lines'], want_out, want_err))
+        checks.check(result['shown'] == ''.join(l['text'] + '\n' for l in result['lines']),
+                     what + 'messages shown')
+        if want_bytes is None:
+            checks.check(not result['saveShown'], what + 'nothing to save')
+        else:
+            saved_name, saved = fetch_link(browser, '#save')
+            checks.check(result['saveShown'] and saved == want_bytes,
+                         what + 'saved file byte-identical (%d bytes)' % len(want_bytes),
+                         'page gave %d bytes' % len(saved))
+            stem = name.rsplit('.', 1)[0]
+            checks.check(saved_name.rsplit('.', 1)[0] == stem, what + 'saved as ' + saved_name)
+
+
+def compare_canvas(browser, png, what, checks):
+    width, height, encoded = browser.evaluate(CANVAS_PIXELS)
+    canvas = base64.b64decode(encoded)
+    want_width, want_height, want = png_indices(png)
+    differ = [i for i in range(len(want)) if i >= len(canvas) or canvas[i] != want[i]]
+    detail = ''
+    if differ:
+        detail = '%d pixels differ, the first at (%d, %d)' % (
+            len(differ), differ[0] % want_width, differ[0] // want_width)
+    checks.check((width, height) == (want_width, want_height) and not differ, what, detail)
+
+
+def test_palmtop(browser, args, work, checks, how):
+    with open(os.path.join(HERE, 'testdata', 'palmtop.keys')) as f:
+        script = f.read()
+    with open(os.path.join(HERE, '..', 'examples', 'example.doc'), 'rb') as f:
+        example = f.read()
+    # kalven-headless on the same script in a folder that holds the same file.
+    folder = tempfile.mkdtemp(dir=work)
+    with open(os.path.join(folder, 'example.doc'), 'wb') as f:
+        f.write(example)
+    shutil.copy(os.path.join(HERE, 'testdata', 'palmtop.keys'), folder)
+    # No picker on its search path, as on the page, where no command can be run.
+    nowhere = tempfile.mkdtemp(dir=work)
+    done = subprocess.run([args.headless, 'palmtop.keys'], cwd=folder, capture_output=True,
+                          timeout=TIMEOUT, env=dict(os.environ, PATH=nowhere))
+    checks.check(done.returncode == 0, 'kalven-headless ran the script',
+                 done.stderr.decode('latin-1'))
+    _, _, _, want_rtf = run_batch(args.kalven, '/d', example, work, 'example.doc')
+
+    # The same file opened into the page's palmtop, then the same keys on the canvas.
+    path = os.path.join(tempfile.mkdtemp(dir=work), 'example.doc')
+    with open(path, 'wb') as f:
+        f.write(example)
+    browser.evaluate('kalvenPage.whenPalmtopIdle()')
+    give_files(browser, [path], how, '#palmtop-files', '#palmtop-drop')
+    browser.wait_for('kalvenPage.palm.files.has("example.doc")', 'the file in the palmtop')
+    browser.evaluate('document.getElementById("palmtop").focus()')
+    for kind, value in script_steps(script):
+        if kind == 'keys':
+            for name in value:
+                for event in key_strokes(name):
+                    browser.call('Input.dispatchKeyEvent', event, session=True)
+            continue
+        browser.evaluate('kalvenPage.whenPalmtopIdle()')
+        compare_canvas(browser, os.path.join(folder, value), 'canvas as kalven-headless: ' + value,
+                       checks)
+    browser.evaluate('kalvenPage.whenPalmtopIdle()')
+    state = browser.evaluate('[kalvenPage.palm.running, kalvenPage.palm.exitStatus, '
+                             'document.getElementById("palmtop-state").textContent]')
+    checks.check(state[0] is False and state[1] == 0, 'the palmtop quit with status 0', repr(state))
+    names = browser.evaluate('Array.from(kalvenPage.palm.files.keys()).sort()')
+    checks.check('example.rtf' in names, 'the converted file is listed', repr(names))
+    if 'example.rtf' in names:
+        rows = browser.evaluate('Array.from(document.querySelectorAll("#files tbody tr"))'
+                                '.map(r => r.cells[0].textContent)')
+        index = rows.index('example.rtf') + 1
+        saved_name, saved = fetch_link(browser, '#files tbody tr:nth-child(%d) a' % index)
+        checks.check(saved_name == 'example.rtf' and saved == want_rtf,
+                     'the palmtop converted as the batch program does (%d bytes)' % len(want_rtf),
+                     'page gave %d bytes as %s' % (len(saved), saved_name))
+        with open(os.path.join(folder, 'example.rtf'), 'rb') as f:
+            checks.check(f.read() == want_rtf, 'kalven-headless converted the same')
+    # Started again, the program shows its main screen, in a folder that kept its files.
+    browser.evaluate('document.getElementById("restart").click()')
+    browser.evaluate('kalvenPage.whenPalmtopIdle()')
+    compare_canvas(browser, os.path.join(folder, 'main.png'), 'started again: the main screen',
+                   checks)
+    kept = browser.evaluate('kalvenPage.palm.running && kalvenPage.palm.module.FS.readdir('
+                            '"/palmtop").filter(n => !n.startsWith(".")).sort()')
+    checks.check(kept == ['example.doc', 'example.rtf'], 'started again with the same files',
+                 repr(kept))
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *_):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--page', required=True)
+    parser.add_argument('--kalven', required=True)
+    parser.add_argument('--headless', required=True)
+    parser.add_argument('--chromium', default=shutil.which('chromium') or 'chromium')
+    args = parser.parse_args()
+    args.kalven = os.path.abspath(args.kalven)
+    args.headless = os.path.abspath(args.headless)
+    if not os.path.exists(os.path.join(args.page, 'index.html')):
+        print('test_page.py: no page in %s (web/build.sh makes it)' % args.page)
+        return 1
+    work = tempfile.mkdtemp(prefix='kalven-web-test.')
+    checks = Checks()
+    # The page from the file system, and from a static HTTP server of the same folder; the
+    # palmtop gets its file chosen in the one, dropped in the other.
+    handler = functools.partial(QuietHandler, directory=os.path.abspath(args.page))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    origins = [('file://' + os.path.abspath(os.path.join(args.page, 'index.html')), 'chosen'),
+               ('http://127.0.0.1:%d/' % server.server_address[1], 'dropped')]
+    try:
+        for number, (url, how) in enumerate(origins):
+            print('--- ' + url)
+            browser = None
+            try:
+                browser = Chromium(args.chromium, url, os.path.join(work, 'profile%d' % number))
+                browser.wait_for('document.readyState === "complete" && !!window.kalvenPage',
+                                 'the page to load')
+                test_batch(browser, args, work, checks)
+                test_palmtop(browser, args, work, checks, how)
+            except Exception as error:  # a broken page or browser fails the run with its reason
+                checks.check(False, 'the test ran to its end',
+                             '%s: %s' % (type(error).__name__, error))
+                if browser:
+                    print('the browser said:\n' + browser.log_tail())
+                    for event in browser.events:
+                        if event.get('method') == 'Runtime.exceptionThrown':
+                            details = event['params']['exceptionDetails']
+                            print('the page threw: ' + details.get('exception', {}).get(
+                                'description', details.get('text', '')))
+            finally:
+                if browser:
+                    browser.close()
+    finally:
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    print("all checks passed" if not checks.failures else "%d checks failed" % checks.failures)
+    return 1 if checks.failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
