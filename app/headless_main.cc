@@ -10,6 +10,7 @@
 #include "app/entry.h"
 #include "sim/platform_sim.h"
 #include "sim/platform_sim_script.h"
+#include "ui/platform.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ constexpr int EXIT_BAD_SCRIPT = 64;
 constexpr int EXIT_SHOT_FAILED = 73;
 
 bool readWhole(const char* path, std::string* text) {
-  std::FILE* file = std::fopen(path, "rb");
+  int error = 0;
+  std::FILE* file = fileOpenInput(path, &error);
   if (!file) return false;
   char chunk[4096];
   size_t n = 0;
@@ -31,6 +33,7 @@ bool readWhole(const char* path, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  argv = programArguments(&argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: kalven-headless SCRIPT\n");
     return EXIT_BAD_SCRIPT;

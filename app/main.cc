@@ -1,3 +1,7 @@
 #include "app/entry.h"
+#include "ui/platform.h"
 
-int main(int argc, char** argv) { return appMain(argc, argv); }
+int main(int argc, char** argv) {
+  argv = programArguments(&argc, argv);
+  return appMain(argc, argv);
+}

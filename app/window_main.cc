@@ -10,6 +10,7 @@
 #include "sim/platform_sim.h"
 #include "sim/platform_window.h"
 #include "ui/event.h"
+#include "ui/platform.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ bool parseScale(const char* text, int* scale) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  argv = programArguments(&argc, argv);
   int scale = DEFAULT_SCALE;
   bool ok = true;
   for (int i = 1; i < argc && ok; ++i) {

@@ -1,7 +1,8 @@
 // The machine services the program uses, and nothing else: graphics, identification, the text
-// cursor and the keyboard of the palmtop, and the files of a conversion. Each program links one
-// implementation of the palmtop services (platform_desktop.cc answers "not the palmtop";
-// sim/platform_sim.cc is a simulated 640x200 palmtop) and one of the files (POSIX or Windows).
+// cursor and the keyboard of the palmtop, the files of a conversion and the program's arguments.
+// Each program links one implementation of the palmtop services (platform_desktop.cc answers
+// "not the palmtop"; sim/platform_sim.cc is a simulated 640x200 palmtop) and one of the files
+// and arguments (POSIX or Windows).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -92,3 +93,8 @@ void outputAbort(OutputFile& output);
 // Whether outputCommit replaces an existing output in one step. Where it cannot (a file system
 // without an atomic rename), the old output is removed just before the new one is renamed.
 bool outputReplaceIsAtomic();
+
+// Program start. Every main passes its arguments through here first and uses what it returns:
+// the arguments as UTF-8 bytes (on Windows converted from the wide command line, with the
+// standard streams made binary; elsewhere as they came). They live until the program ends.
+char** programArguments(int* argc, char** argv);

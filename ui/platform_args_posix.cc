@@ -1,0 +1,4 @@
+// The program's start on POSIX systems: the arguments are already the bytes the user gave.
+#include "ui/platform.h"
+
+char** programArguments(int*, char** argv) { return argv; }
