@@ -8,14 +8,6 @@
 
 namespace {
 
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // A picker that writes the bytes of the file "answer" as the list file and notes each run.
 constexpr char COPYING_PICKER[] =
     "echo run >> pick.log\n"

@@ -28,14 +28,6 @@ const std::string RUNNING = "\nRUNNING...\n\n";
 const std::string DONE = "\nDONE...\n\n";
 const std::string OLD_OUTPUT = "the user's old output, which must survive a failed conversion\n";
 
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // Runs kalven in dir with the fault library preloaded: the nth call of kind fails with error
 // (no fault when kind is empty); counts, when not empty, is the file the library writes its
 // call counts to. TMPDIR is tmpdir.

@@ -19,14 +19,6 @@ namespace {
 
 std::string headlessBinary() { return KALVEN_HEADLESS; }
 
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 // Runs kalven-headless on a script in dir, with pathFront (if any) ahead of the search path.
 RunResult runHeadless(const std::string& script, const std::string& dir,
                       const std::string& scriptDir, const std::string& pathFront) {

@@ -421,18 +421,17 @@ bool scanControlBytes(ControlScan& scan, const uint8_t*& p, const uint8_t* end) 
       const size_t run = static_cast<size_t>(p - first);
       const size_t room = MAX_WORD_LETTERS - scan.length;
       const size_t kept = run < room ? run : room;
-      if (raw && scan.length == 0) {
-        // Straight from the block: the word is read where it stands (scanControl keeps them if the
-        // scan stops).
+      if constexpr (raw) {
+        // Straight from the block, where a scan always starts: the word is read where it stands
+        // (scanControl keeps the letters if the scan stops).
         scan.text = reinterpret_cast<const char*>(first);
         scan.length = static_cast<uint8_t>(kept);
-        if (stopsHere()) return false;
       } else {
         std::memcpy(scan.word + scan.length, first, kept);
         scan.length = static_cast<uint8_t>(scan.length + kept);
         scan.text = scan.word;
-        if (stopsHere()) return false;
       }
+      if (stopsHere()) return false;
       scan.stage = SCAN_DIGITS;
       if (*p == '-') {
         scan.negative = true;

@@ -90,9 +90,6 @@ bool outputOpen(OutputFile& output, const char* name, int* error);
 bool outputCommit(OutputFile& output, int* error);
 // Closes the stream and removes the temporary file; an existing output is left as it was.
 void outputAbort(OutputFile& output);
-// Whether outputCommit replaces an existing output in one step. Where it cannot (a file system
-// without an atomic rename), the old output is removed just before the new one is renamed.
-bool outputReplaceIsAtomic();
 
 // Program start. Every main passes its arguments through here first and uses what it returns:
 // the arguments as UTF-8 bytes (on Windows converted from the wide command line, with the

@@ -465,5 +465,3 @@ void outputAbort(OutputFile& output) {
   delete state;
   output.state = nullptr;
 }
-
-bool outputReplaceIsAtomic() { return true; }

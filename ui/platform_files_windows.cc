@@ -364,5 +364,3 @@ void outputAbort(OutputFile& output) {
   setPending(nullptr);
   delete staged;
 }
-
-bool outputReplaceIsAtomic() { return true; }

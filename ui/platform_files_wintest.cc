@@ -206,7 +206,6 @@ void checkOutput() {
   check(!outputOpen(out, "nofolder\\out.rtf", &error) && error == ENOENT,
         "an output in a missing folder is refused with ENOENT");
   check(!outputOpen(out, "folder", &error), "a folder is refused as output");
-  check(outputReplaceIsAtomic(), "replacement is atomic");
 }
 
 }  // namespace
