@@ -90,6 +90,11 @@ bool outputOpen(OutputFile& output, const char* name, int* error);
 bool outputCommit(OutputFile& output, int* error);
 // Closes the stream and removes the temporary file; an existing output is left as it was.
 void outputAbort(OutputFile& output);
+// Whether outputCommit replaces an existing output in one step, so that the output's name holds
+// the old document or the new one and never neither: true where the rename replaces a file (POSIX
+// rename, Windows ReplaceFileW). A file system whose rename cannot replace a file (the palmtop's)
+// has its implementation remove the old output just before the rename, and answers false.
+bool outputReplaceIsAtomic();
 
 // Program start. Every main passes its arguments through here first and uses what it returns:
 // the arguments as UTF-8 bytes (on Windows converted from the wide command line, with the

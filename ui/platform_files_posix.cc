@@ -465,3 +465,5 @@ void outputAbort(OutputFile& output) {
   delete state;
   output.state = nullptr;
 }
+
+bool outputReplaceIsAtomic() { return true; }

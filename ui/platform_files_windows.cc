@@ -364,3 +364,5 @@ void outputAbort(OutputFile& output) {
   setPending(nullptr);
   delete staged;
 }
+
+bool outputReplaceIsAtomic() { return true; }
