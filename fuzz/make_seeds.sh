@@ -89,6 +89,7 @@ rtfseed long_header '{\rtf1{\header 01234567890123456789012345678901234567890123
 rtfseed properties '{\rtf1\sbkpage7\pgnstart5\qc9\cols2\paperw12240\landscape\facingp\pgnucrm\pgnx5\ri-3\fi4\i}'
 rtfseed bin_big '{\rtf1\li2147483647 \bin text}'
 rtfseed code_pages '{\rtf1\ansi\ansicpg1252 \'"'"'93q\'"'"'94 '$'\x93\xE9''{\ansicpg437\'"'"'9b}{\mac\'"'"'d2}{\ansicpg932\'"'"'82\'"'"'a0}}'
+rtfseed fonts '{\rtf1\ansi\ansicpg932\deff1{\fonttbl{\f0\fcharset128 M;}{\f1\fcharset0 T;}\f2\fcharset77 A;\f31506\fcharset255 B;}\'"'"'e9{\f0\'"'"'e9}\f2\'"'"'8e\plain\f31506 '$'\x82''\f40000\'"'"'e9{\header\f0 x\'"'"'e9}}'
 rtfseed unicode '{\rtf1\uc2 caf\u233\'"'"'e9\'"'"'e9{\uc0\u29305 }\u-257 x\u8364?\u233\bin2 ..{\u8212 a}}'
 rtfseed symbols_plain '{\rtf1\b x\plain y\lquote\rquote\emdash\endash\_\bullet\~\enspace\zwj{\v hidden\par}\uldb u\ulnone n\line}'
 rtfseed table '{\rtf1 A\cell\cell B\par\cell\row C\nestcell D\nestcell\nestrow{\header x\cell y\par}}'

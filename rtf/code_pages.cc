@@ -228,3 +228,47 @@ Charset charsetOfCodePage(int32_t codePage) {
   }
   return CHARSET_OTHER;
 }
+
+FontSet fontSetOfFcharset(int32_t fcharset) {
+  const auto declared = [](Charset set) { return static_cast<FontSet>(1 + set); };
+  switch (fcharset) {
+    case 0:
+      return declared(CHARSET_ANSI);
+    case 77:
+      return declared(CHARSET_MAC);
+    case 254:
+    case 255:
+      return declared(CHARSET_437);
+    case 78:   // Mac Japanese
+    case 79:   // Mac Korean
+    case 80:   // Mac Simplified Chinese
+    case 81:   // Mac Traditional Chinese
+    case 82:   // Mac Johab
+    case 83:   // Mac Hebrew
+    case 84:   // Mac Arabic
+    case 85:   // Mac Greek
+    case 86:   // Mac Turkish
+    case 87:   // Mac Thai
+    case 88:   // Mac Central European
+    case 89:   // Mac Cyrillic
+    case 128:  // Shift JIS, 932
+    case 129:  // Hangul, 949
+    case 130:  // Johab, 1361
+    case 134:  // GB2312, 936
+    case 136:  // Big5, 950
+    case 161:  // Greek, 1253
+    case 162:  // Turkish, 1254
+    case 163:  // Vietnamese, 1258
+    case 177:  // Hebrew, 1255
+    case 178:  // Arabic, 1256
+    case 179:  // Arabic traditional
+    case 180:  // Arabic user
+    case 181:  // Hebrew user
+    case 186:  // Baltic, 1257
+    case 204:  // Cyrillic, 1251
+    case 222:  // Thai, 874
+    case 238:  // Central European, 1250
+      return declared(CHARSET_OTHER);
+  }
+  return FONT_SET_DOCUMENT;
+}

@@ -26,3 +26,10 @@ const Placement& placeHighByte(Charset charset, uint8_t byte);
 // The character set that \ansicpgN names: 1252 is \ansi, 850 \pca, 10000 \mac; 437 is code
 // page 437 translated (unlike \pc, whose bytes are kept); any other number is CHARSET_OTHER.
 Charset charsetOfCodePage(int32_t codePage);
+
+// The character set that \fcharsetN declares for a font: 0 (ANSI) Windows-1252, 77 (Mac) Mac
+// Roman, 254 (PC 437) and 255 (OEM) code page 437, and the other sets of Windows and the Mac
+// (Japanese, Korean, Chinese, Greek, Turkish, Hebrew, Arabic, Baltic, Cyrillic, Central
+// European, Thai, Vietnamese, ...) CHARSET_OTHER. 1 (the default set), 2 (Symbol, whose bytes
+// are glyphs of no code page) and numbers that name no set give FONT_SET_DOCUMENT.
+FontSet fontSetOfFcharset(int32_t fcharset);

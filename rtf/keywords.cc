@@ -105,6 +105,10 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"nestrow",       0,     0,   SPECIAL_ACTION,      SPECIAL_ROW},
     {"field",         0,     0,   SPECIAL_ACTION,      SPECIAL_FIELD},
     {"fldrslt",       0,     0,   SPECIAL_ACTION,      SPECIAL_FIELD_RESULT},
+    {"fonttbl",       0,     0,   SPECIAL_ACTION,      SPECIAL_FONT_TABLE},
+    {"f",             0,     0,   SPECIAL_ACTION,      SPECIAL_FONT},
+    {"fcharset",      0,     0,   SPECIAL_ACTION,      SPECIAL_FONT_CHARSET},
+    {"deff",          0,     0,   SPECIAL_ACTION,      SPECIAL_DEFAULT_FONT},
     // Destinations: header and footer text, and the groups whose text is dropped.
     {"header",        0,     0,   CHANGE_DESTINATION,  DEST_HEADER},
     {"footer",        0,     0,   CHANGE_DESTINATION,  DEST_FOOTER},
@@ -115,7 +119,6 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"comment",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"creatim",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"doccomm",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
-    {"fonttbl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"footerf",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"footerl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"footerr",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -188,7 +191,7 @@ constexpr int rowsOfKind(KeywordKind kind) {
   return n;
 }
 static_assert(rowsOfKind(SET_PROPERTY) == 50 && rowsOfKind(EMIT_CHARACTER) == 24 &&
-              rowsOfKind(SPECIAL_ACTION) == 17 && rowsOfKind(CHANGE_DESTINATION) == 34);
+              rowsOfKind(SPECIAL_ACTION) == 21 && rowsOfKind(CHANGE_DESTINATION) == 33);
 
 constexpr bool rowsFitTheirWords() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -196,7 +199,7 @@ constexpr bool rowsFitTheirWords() {
     if (row.kind != SET_PROPERTY && (row.defaultValue != 0 || row.forceDefault)) return false;
     if (row.kind > SPECIAL_ACTION) return false;
     if (row.kind == SET_PROPERTY && row.code >= PROPERTY_COUNT) return false;
-    if (row.kind == SPECIAL_ACTION && row.code > SPECIAL_FIELD_RESULT) return false;
+    if (row.kind == SPECIAL_ACTION && row.code > SPECIAL_DEFAULT_FONT) return false;
   }
   return true;
 }
@@ -296,6 +299,24 @@ RtfResult placeUnicodeWord() {
   return RTF_OK;
 }
 
+// The font that the parameter of \fN or \deffN names; a number outside the font table's range
+// names a font without a declaration.
+uint16_t fontNumber() {
+  const int32_t n = Reader.lastLongParam;
+  return n >= 0 && n < FONT_NUMBERS ? static_cast<uint16_t>(n)
+                                    : static_cast<uint16_t>(FONT_NUMBERS);
+}
+
+// \fN and \fcharsetN in the font table: the font being declared, and its character set.
+void declareFont(uint16_t id) {
+  if (!Reader.wordHasParam) return;
+  if (id == SPECIAL_FONT) {
+    Reader.declaredFont = fontNumber();
+  } else if (id == SPECIAL_FONT_CHARSET && Reader.declaredFont < FONT_NUMBERS) {
+    Reader.fontSets[Reader.declaredFont] = fontSetOfFcharset(Reader.lastLongParam);
+  }
+}
+
 }  // namespace
 
 int findKeyword(std::string_view word) { return word.empty() ? -1 : findInIndex(word); }
@@ -353,8 +374,12 @@ void applyProperty(uint16_t id, int16_t value) {
 }
 
 RtfResult applySpecial(uint16_t id) {
-  // In a skipped group only \bin acts, so that its data is stepped over as data.
-  if (Reader.destination == DEST_SKIP && id != SPECIAL_BIN) return RTF_OK;
+  // In a skipped group only \bin acts, so that its data is stepped over as data, and in the
+  // font table the words that declare the fonts.
+  if (Reader.destination == DEST_SKIP && id != SPECIAL_BIN) {
+    if (Reader.fontTable) declareFont(id);
+    return RTF_OK;
+  }
   switch (id) {
     case SPECIAL_BIN:
       // A \bin without digits takes no data: a stale count could swallow the document.
@@ -385,6 +410,7 @@ RtfResult applySpecial(uint16_t id) {
     }
     case SPECIAL_PLAIN:
       Reader.charProps = CharProps{};
+      Reader.font = FONT_DEFAULT;
       return RTF_OK;
     case SPECIAL_CELL:
       endTableCell();
@@ -401,6 +427,19 @@ RtfResult applySpecial(uint16_t id) {
         Reader.destination = DEST_SKIP;
       }
       Reader.fieldResultSkipped = 0;
+      return RTF_OK;
+    case SPECIAL_FONT_TABLE:
+      Reader.destination = DEST_SKIP;
+      Reader.fontTable = 1;
+      Reader.declaredFont = FONT_DEFAULT;
+      return RTF_OK;
+    case SPECIAL_FONT:
+      if (Reader.wordHasParam) Reader.font = fontNumber();
+      return RTF_OK;
+    case SPECIAL_FONT_CHARSET:  // only in the font table
+      return RTF_OK;
+    case SPECIAL_DEFAULT_FONT:
+      if (Reader.wordHasParam) Reader.defaultFont = fontNumber();
       return RTF_OK;
   }
   return RTF_OK;

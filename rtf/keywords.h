@@ -23,7 +23,7 @@ struct KeywordEntry {
   uint16_t code;
 };
 
-constexpr int KEYWORD_COUNT = 125;
+constexpr int KEYWORD_COUNT = 128;
 extern const std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE;
 
 // Property blocks, as PropertyEntry::block names them.
@@ -86,6 +86,10 @@ enum SpecialId : uint16_t {
   SPECIAL_ROW = 12,           // \row, \nestrow
   SPECIAL_FIELD = 13,         // \field
   SPECIAL_FIELD_RESULT = 14,  // \fldrslt
+  SPECIAL_FONT_TABLE = 15,    // \fonttbl: a skipped group whose fonts are declared
+  SPECIAL_FONT = 16,          // \fN
+  SPECIAL_FONT_CHARSET = 17,  // \fcharsetN
+  SPECIAL_DEFAULT_FONT = 18,  // \deffN
 };
 
 // The row of KEYWORD_TABLE whose name is word, or -1, through a hash index built from the table
@@ -100,9 +104,9 @@ int findKeyword(std::string_view word);
 // destination is skipped.
 void applyProperty(uint16_t id, int16_t value);
 
-// \bin, \', \*, the character sets, Unicode characters, \plain, table cells and rows, and the
-// parts of a field.
-[[nodiscard]] RtfResult applySpecial(uint16_t id);  // id at most SPECIAL_FIELD_RESULT
+// \bin, \', \*, the character sets, Unicode characters, \plain, table cells and rows, the
+// parts of a field, and the fonts.
+[[nodiscard]] RtfResult applySpecial(uint16_t id);  // id at most SPECIAL_DEFAULT_FONT
 
 // A character of a field instruction (Reader.destination is DEST_FIELD_INSTRUCTION): taken for
 // the instruction's first word.

@@ -338,10 +338,19 @@ int hexDigitValue(int c) {
   return -1;
 }
 
-// A byte of the file's character set: from 0x80 up, the character it stands for, placed.
+// The character set of the text's bytes: the current font's where the font table declares one
+// and the document's set is translated, otherwise the document's.
+Charset textCharset() {
+  if (keepsHighBytes()) return Reader.charset;
+  const uint16_t font = Reader.font == FONT_DEFAULT ? Reader.defaultFont : Reader.font;
+  const FontSet set = font < FONT_NUMBERS ? Reader.fontSets[font] : FONT_SET_DOCUMENT;
+  return set == FONT_SET_DOCUMENT ? Reader.charset : static_cast<Charset>(set - 1);
+}
+
+// A byte of the text's character set: from 0x80 up, the character it stands for, placed.
 RtfResult emitTextByte(uint8_t c) {
   if (c < 0x80) return emitChar(c);
-  const Placement& placed = placeHighByte(Reader.charset, c);
+  const Placement& placed = placeHighByte(textCharset(), c);
   for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
   return RTF_OK;
 }

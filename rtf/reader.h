@@ -50,6 +50,17 @@ enum Charset : uint16_t {
   CHARSET_OTHER = 5,  // any other \ansicpgN: '?' for every byte above 0x7F
 };
 
+// Fonts: the font table declares each font's character set (\fcharsetN), and the current font
+// (\fN, at first and after \plain the default font \deffN) decides the set of the text's bytes,
+// where the document's set is translated (not under \pc and \pca, whose bytes are kept). Font
+// numbers from FONT_NUMBERS up have no declaration and take the document's set.
+constexpr int FONT_NUMBERS = 32768;
+constexpr uint16_t FONT_DEFAULT = 0xFFFF;  // the current font is the default font
+// A font's character set as the font table declares it: FONT_SET_DOCUMENT (also for a font not
+// declared) takes the document's, any other value is 1 + its Charset.
+using FontSet = uint8_t;
+constexpr FontSet FONT_SET_DOCUMENT = 0;
+
 // The four property blocks, saved and restored with every group. Only bold and underline
 // reach the Memo document; the rest is kept so that groups restore it faithfully.
 struct CharProps {
@@ -96,7 +107,9 @@ struct GroupState {
   DocumentProps documentProps;
   Destination destination;
   ReaderMode mode;
-  uint8_t unicodeSkip = 1;  // \ucN: fallback items after \uN
+  uint8_t unicodeSkip = 1;       // \ucN: fallback items after \uN
+  uint8_t fontTable;             // in the font table: \fN and \fcharsetN declare fonts
+  uint16_t font = FONT_DEFAULT;  // \fN: the current font
   bool operator==(const GroupState&) const = default;
 };
 
@@ -161,6 +174,12 @@ struct ReaderState : GroupState {
   int32_t binaryRemaining;       // data bytes after \bin still to come
   int32_t lastLongParam;         // 32-bit value of the latest numeric parameter
   uint8_t wordHasParam;          // the control word being acted on came with digits
+
+  // The fonts: \deffN, the font the font table is declaring, and the character set that the font
+  // table declares for each font number.
+  uint16_t defaultFont = FONT_DEFAULT;
+  uint16_t declaredFont = FONT_DEFAULT;
+  std::array<FontSet, FONT_NUMBERS> fontSets;
 };
 extern ReaderState Reader;
 

@@ -57,6 +57,59 @@ TEST_F(ReadingRulesTest, CharacterSets) {
   });
 }
 
+// Fonts of a Japanese Windows document: f0 Japanese, f1 Western (ANSI).
+const std::string JAPANESE =
+    "\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 M;}{\\f1\\fcharset0 T;}}";
+
+TEST_F(ReadingRulesTest, FontCharacterSets) {
+  expectBodies({
+      // The current font's set decides, for \' escapes and plain 8-bit bytes alike.
+      {JAPANESE + "\\f1 Mis\\'e9rables caf\xE9", "Mis<82>rables caf<82>"},
+      {JAPANESE + "\\f1\\'e9\\f0\\'e9\\f1\\'e9", "<82>?<82>"},
+      {"\\ansi{\\fonttbl{\\f0\\fcharset128 M;}}\\f0\\'e9\\'93", "??"},
+      {"\\ansi{\\fonttbl{\\f0\\fcharset238 M;}{\\f1\\fcharset204 M;}}\\f0\\'b3\\f1\\'e9", "??"},
+      // A group restores the font; \plain goes back to the default font.
+      {JAPANESE + "{\\f1\\'e9}\\'e9", "<82>?"},
+      {JAPANESE + "\\f1\\'e9\\plain\\'e9", "<82>?"},
+      {"\\deff1" + JAPANESE + "\\'e9\\f0\\'e9\\plain\\'e9", "<82>?<82>"},
+      // Without a current font, a font table or a declared set: the document's set.
+      {JAPANESE + "\\'e9", "?"},
+      {"\\ansicpg932\\f1\\'e9", "?"},
+      {"\\ansi\\f1\\'e9", "<82>"},
+      {"\\ansicpg932{\\fonttbl{\\f1 T;}}\\f1\\'e9", "?"},
+      {"\\ansicpg932{\\fonttbl{\\fcharset0\\f1 T;}}\\f1\\'e9", "?"},  // set before the font
+      {"\\ansicpg932{\\fonttbl{\\f1\\fcharset3 T;}}\\f1\\'e9", "?"},  // no such set
+      // The default set and Symbol take the document's: Symbol's bullet is a middle dot.
+      {"\\ansicpg932{\\fonttbl{\\f1\\fcharset1 T;}}\\f1\\'e9", "?"},
+      {"\\ansi{\\fonttbl{\\f3\\fcharset2 Symbol;}}\\f3\\'b7", "<FA>"},
+      // Mac Roman and OEM fonts.
+      {"\\ansi{\\fonttbl{\\f2\\fcharset77 M;}{\\f3\\fcharset255 O;}}\\f2\\'8e\\f3\\'82",
+       "<82><82>"},
+      {"\\mac{\\fonttbl{\\f2\\fcharset0 W;}}\\f2\\'e9", "<82>"},
+      // Fonts listed without groups of their own; large font numbers, and ones beyond the table.
+      {"\\ansicpg932{\\fonttbl\\f0\\fcharset128 M;\\f1\\fcharset0 T;}\\f1\\'e9\\f0\\'e9", "<82>?"},
+      {"\\ansicpg932{\\fonttbl{\\f31506\\fcharset0 T;}}\\f31506\\'e9", "<82>"},
+      {"\\ansi{\\fonttbl{\\f40000\\fcharset128 M;}{\\f7232\\fcharset128 M;}}\\f40000\\'e9", "<82>"},
+      {"\\ansi{\\fonttbl{\\f0\\fcharset128 M;}}\\f0\\f-1\\'e9\\f0\\f\\'e9", "<82>?"},
+      // Only the font table declares: not \fcharset elsewhere, nor a font table in a skipped
+      // group; and the table's \fN does not choose the current font.
+      {JAPANESE + "\\f0\\fcharset0\\'e9", "?"},
+      {"\\ansicpg932{\\stylesheet{\\f1\\fcharset0 T;}}\\f1\\'e9", "?"},
+      {"\\ansicpg932{\\*\\x{\\fonttbl{\\f1\\fcharset0 T;}}}\\f1\\'e9", "?"},
+      {"\\ansicpg932\\deff0{\\fonttbl{\\f0\\fcharset128 M;}{\\f1\\fcharset0 T;}}\\'e9", "?"},
+      // Unicode characters and \bin data do not depend on the font; bold does not either.
+      {"\\ansi{\\fonttbl{\\f0\\fcharset128 M;}}\\f0\\u233?\\bin1 \xE9", "<82><E9>"},
+      {JAPANESE + "\\b x{\\f1 y}\\f0 z\\b0 w", "<b>xyz</b>w"},
+      // \pc and \pca keep their bytes whatever the font says.
+      {"\\pca{\\fonttbl{\\f0\\fcharset0 T;}{\\f1\\fcharset128 M;}}\\f0\\'e9\\f1\\'9b\xE8",
+       "<E9><9B><E8>"},
+      {"\\pc\\deff0{\\fonttbl{\\f0\\fcharset77 M;}}\\'e9", "<E9>"},
+  });
+  const Parsed page = parseRtf(JAPANESE + "{\\header\\f1 caf\\'e9}{\\footer caf\\'e9}");
+  EXPECT_EQ("caf\x82", page.header);
+  EXPECT_EQ("caf?", page.footer);
+}
+
 TEST_F(ReadingRulesTest, UnicodeCharactersAndTheirFallback) {
   expectBodies({
       {"caf\\u233?", "caf<82>"},

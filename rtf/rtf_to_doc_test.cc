@@ -207,13 +207,24 @@ TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
        {"I am happy to join with you today in what will go down in history",
         "justice emerges. <CRLF>"},  // \~ is a space
        {}},
-      // Code page 932: every byte above 0x7F is a '?', the Western letters too.
+      // Code page 932, but the Western text stands in fonts of the ANSI set: Windows-1252.
+      // The Japanese text, in fonts of the Japanese set, is a '?' for every byte above 0x7F.
       {"pub-europe.rtf",
-       {"Les Mis?rables<CRLF>Les difficult?s ? d?finir", "M?nchen<CRLF>?sterreich"},
-       {"<B3>"}},
-      // Mac Roman: the curly quotes of the English line (the Japanese bytes are read as Mac
-      // Roman too: the font's own character set is not looked at).
-      {"pub-mac.rtf", {"This file has been created by \"Office for Mac\"."}, {"<E3>Office"}},
+       {"<AD>Hola<CRLF>Liga espa<A4>ola",
+        "Les Mis<82>rables<CRLF>Les difficult<82>s <85> d<82>finir",
+        "M<81>nchen<CRLF><99>sterreich",
+        "?X?y?C????"
+        "<CRLF><AD>Hola"},
+       {"<B3>", "Mis?rables"}},
+      // Mac Roman: the curly quotes of the English line. The Japanese, Chinese and Korean
+      // lines stand in fonts of their own sets: a '?' for every byte above 0x7F, not Mac Roman.
+      {"pub-mac.rtf",
+       {"This file has been created by \"Office for Mac\".",
+        "?????t?@?C?????AOffice for Mac??????????????"
+        "<CRLF>",
+        "?????????R\"Office for Mac\"?????I?B<CRLF>",
+        "?? ?????? \"Office for Mac\"?? ???? ??????????????.<CRLF>"},
+       {"<E3>Office", "<80><F1><80><C7>"}},
       // \uN under \uc0: a bullet, dashes and quotes; CJK letters and the list's arrow as '?'.
       {"pub-special-chars.rtf",
        {"?????????????",
