@@ -549,6 +549,25 @@ std::vector<uint8_t> simDisplay() {
   return display;
 }
 
+size_t simPictureRowBytes(int scale, size_t offset) {
+  return offset + (static_cast<size_t>(WIDTH) * scale + 7) / 8;
+}
+
+std::vector<uint8_t> simPackedPicture(int scale, size_t offset) {
+  const std::vector<uint8_t> display = simDisplay();
+  const int width = WIDTH * scale;
+  const int height = HEIGHT * scale;
+  const size_t rowBytes = simPictureRowBytes(scale, offset);
+  std::vector<uint8_t> rows(rowBytes * height, 0);
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = rows.data() + static_cast<size_t>(y) * rowBytes + offset;
+    for (int x = 0; x < width; ++x) {
+      if (display[(y / scale) * WIDTH + x / scale]) row[x / 8] |= 0x80 >> (x % 8);
+    }
+  }
+  return rows;
+}
+
 uint64_t simScreenVersion() { return Sim.version; }
 
 SimCursor simCursor() {

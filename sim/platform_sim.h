@@ -76,6 +76,11 @@ uint64_t simScreenVersion();
 // of scale x scale: a two-entry palette, index 0 (colour 0) a light LCD grey, index 1 (colour
 // 1) nearly black. False when the file cannot be written or scale is not 1 to 16.
 bool simWritePng(const std::string& path, int scale = 1);
+// The pixels simWritePng writes, for its writers: HEIGHT * scale rows of WIDTH * scale pixels,
+// one bit each with the leftmost in the high bit (1 for a dark one), each row rowBytes(scale,
+// offset) long with its pixels from byte offset on (where a format's filter byte goes first).
+size_t simPictureRowBytes(int scale, size_t offset);
+std::vector<uint8_t> simPackedPicture(int scale, size_t offset);
 
 // Text cursor.
 struct SimCursor {

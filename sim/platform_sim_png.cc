@@ -43,19 +43,12 @@ bool writeRows(std::FILE* file, const std::vector<png_bytep>& rows, int width, i
 
 bool simWritePng(const std::string& path, int scale) {
   if (scale < 1 || scale > MAX_SCALE) return false;
-  const std::vector<uint8_t> display = simDisplay();
   const int width = WIDTH * scale;
   const int height = HEIGHT * scale;
-  const int rowBytes = (width + 7) / 8;
-  std::vector<uint8_t> packed(static_cast<size_t>(rowBytes) * height, 0);
+  std::vector<uint8_t> packed = simPackedPicture(scale, 0);
+  const size_t rowBytes = simPictureRowBytes(scale, 0);
   std::vector<png_bytep> rows(height);
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = packed.data() + static_cast<size_t>(y) * rowBytes;
-    rows[y] = row;
-    for (int x = 0; x < width; ++x) {
-      if (display[(y / scale) * WIDTH + x / scale]) row[x / 8] |= 0x80 >> (x % 8);
-    }
-  }
+  for (int y = 0; y < height; ++y) rows[y] = packed.data() + static_cast<size_t>(y) * rowBytes;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   const bool written = writeRows(file, rows, width, height);

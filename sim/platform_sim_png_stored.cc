@@ -115,17 +115,9 @@ std::wstring wideName(const std::string& name) {
 
 bool simWritePng(const std::string& path, int scale) {
   if (scale < 1 || scale > MAX_SCALE) return false;
-  const std::vector<uint8_t> display = simDisplay();
   const int width = WIDTH * scale;
   const int height = HEIGHT * scale;
-  const size_t rowBytes = 1 + (static_cast<size_t>(width) + 7) / 8;  // filter byte first
-  std::vector<uint8_t> rows(rowBytes * height, 0);
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = rows.data() + static_cast<size_t>(y) * rowBytes + 1;
-    for (int x = 0; x < width; ++x) {
-      if (display[(y / scale) * WIDTH + x / scale]) row[x / 8] |= 0x80 >> (x % 8);
-    }
-  }
+  const std::vector<uint8_t> rows = simPackedPicture(scale, 1);  // each row's filter byte first
   const std::vector<uint8_t> png = pngOf(rows, width, height);
   const std::wstring wide = wideName(path);
   if (wide.empty()) return false;
