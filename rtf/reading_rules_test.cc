@@ -270,6 +270,11 @@ TEST_F(ReadingRulesTest, Fields) {
       {"{\\field{\\*\\fldinst DATE}{\\fldrslt \\chdate }}", "<date>"},  // as the writer has it
       {"{\\field{\\*\\fldinst {\\f0 DA}{\\b TE}}{\\fldrslt x}}", "<date>"},
       {"{\\field{\\*\\fldinst \\b PA\\b0 GE\\\\* Arabic}{\\fldrslt 1}}", "<pgn>"},
+      // Hidden text in the instruction is read; a hidden field is left out whole.
+      {"{\\field{\\*\\fldinst {\\v PAGE}}{\\fldrslt 1}}x", "<pgn>x"},
+      {"{\\field{\\*\\fldinst \\v DA{\\v0 TE}}{\\fldrslt 1.1.}}x", "<date>x"},
+      {"a{\\v{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}}b", "ab"},
+      {"a{\\v{\\field{\\*\\fldinst X}{\\fldrslt 1}}}b", "ab"},
       {"{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 4}}", "4"},
       {"{\\field{\\*\\fldinst PAGEREF x}{\\fldrslt 2}}", "2"},
       {"{\\field{\\*\\fldinst =PAGE}{\\fldrslt 1}}", "1"},
