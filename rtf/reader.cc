@@ -556,8 +556,7 @@ RtfResult parseRtfStream(std::FILE* in) {
           if (Reader.fallbackLeft != 0) {
             --Reader.fallbackLeft;
           } else {
-            r = keepsHighBytes() ? emitChar(static_cast<uint8_t>(c))
-                                 : emitTextByte(static_cast<uint8_t>(c));
+            r = emitTextByte(static_cast<uint8_t>(c));
           }
         } else if (Reader.mode == MODE_HEX) {
           r = takeHexDigit(c);
