@@ -170,16 +170,19 @@ constexpr PlacedHalf unknownHalf() {
 }
 
 // By Charset.
-constexpr std::array<PlacedHalf, 6> HIGH_HALVES = {
+constexpr std::array<PlacedHalf, 8> HIGH_HALVES = {
     placeHalf(CP1252),     // CHARSET_ANSI
     keepHalf(),            // CHARSET_PC
     keepHalf(),            // CHARSET_PCA
     placeHalf(MAC_ROMAN),  // CHARSET_MAC
     placeHalf(CP437),      // CHARSET_437
     unknownHalf(),         // CHARSET_OTHER
+    unknownHalf(),         // CHARSET_SHIFT_JIS
+    unknownHalf(),         // CHARSET_DOUBLE_BYTE
 };
 static_assert(CHARSET_ANSI == 0 && CHARSET_PC == 1 && CHARSET_PCA == 2 && CHARSET_MAC == 3 &&
-              CHARSET_437 == 4 && CHARSET_OTHER == 5);
+              CHARSET_437 == 4 && CHARSET_OTHER == 5 && CHARSET_SHIFT_JIS == 6 &&
+              CHARSET_DOUBLE_BYTE == 7);
 
 // Code page 850 itself comes through whole, and nothing but the 850 page keeps 0xFF.
 constexpr bool cp850PlacesOntoItself() {
@@ -210,6 +213,12 @@ Charset charsetOfCodePage(int32_t codePage) {
       return CHARSET_437;
     case 10000:
       return CHARSET_MAC;
+    case 932:
+      return CHARSET_SHIFT_JIS;
+    case 936:
+    case 949:
+    case 950:
+      return CHARSET_DOUBLE_BYTE;
   }
   return CHARSET_OTHER;
 }
@@ -237,10 +246,12 @@ FontSet fontSetOfFcharset(int32_t fcharset) {
     case 88:   // Mac Central European
     case 89:   // Mac Cyrillic
     case 128:  // Shift JIS, 932
+      return declared(CHARSET_SHIFT_JIS);
     case 129:  // Hangul, 949
-    case 130:  // Johab, 1361
     case 134:  // GB2312, 936
     case 136:  // Big5, 950
+      return declared(CHARSET_DOUBLE_BYTE);
+    case 130:  // Johab, 1361
     case 161:  // Greek, 1253
     case 162:  // Turkish, 1254
     case 163:  // Vietnamese, 1258

@@ -347,11 +347,18 @@ Charset textCharset() {
   return set == FONT_SET_DOCUMENT ? Reader.charset : static_cast<Charset>(set - 1);
 }
 
-// A byte of the text's character set: from 0x80 up, the character it stands for, placed.
+// A byte of the text's character set: from 0x80 up, the character it stands for, placed. In a
+// double-byte set the byte after a lead byte is the rest of its character, already placed.
 RtfResult emitTextByte(uint8_t c) {
+  if (Reader.leadByte != 0) [[unlikely]] {
+    Reader.leadByte = 0;
+    if (isTrailByte(c)) return RTF_OK;
+  }
   if (c < 0x80) return emitChar(c);
-  const Placement& placed = placeHighByte(textCharset(), c);
+  const Charset set = textCharset();
+  const Placement& placed = placeHighByte(set, c);
   for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+  Reader.leadByte = isLeadByte(set, c);
   return RTF_OK;
 }
 
@@ -468,6 +475,9 @@ RtfResult actOnControl(const ControlScan& scan) {
     Reader.lastLongParam = static_cast<int32_t>(value);
   }
   Reader.wordHasParam = scan.hasParam;
+  // A lead byte's character ends at any control but the \' escape of its trail byte.
+  if (Reader.leadByte != 0 && !(scan.length == 1 && scan.text[0] == '\'')) [[unlikely]]
+    Reader.leadByte = 0;
   const std::string_view word(scan.text, scan.length);
   if (Reader.fallbackLeft != 0) [[unlikely]]
     return skipControl(word);
@@ -492,14 +502,18 @@ RtfResult parseRtfStream(std::FILE* in) {
   startInput(in);
   Hex = {0, 2};
   for (;;) {
-    // Plain text straight from the block, handed on as one run (after the fallback bytes of a
-    // \uN that are still to be skipped).
+    // Plain text straight from the block, handed on as one run (after the trail byte of a
+    // lead byte, or the fallback bytes of a \uN that are still to be skipped).
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
       const uint8_t* first = Input.pos;
       const uint8_t* const last = keepsHighBytes() ? findRunStop<false>(first, Input.end)
                                                    : findRunStop<true>(first, Input.end);
       if (last != first) {
-        if (Reader.fallbackLeft != 0) [[unlikely]] {
+        if ((Reader.fallbackLeft | Reader.leadByte) != 0) [[unlikely]] {
+          if (Reader.leadByte != 0) {
+            Reader.leadByte = 0;
+            if (isTrailByte(*first)) ++first;
+          }
           const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
           Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
           first += skipped;
@@ -542,8 +556,7 @@ RtfResult parseRtfStream(std::FILE* in) {
           if (Reader.fallbackLeft != 0) {
             --Reader.fallbackLeft;
           } else {
-            r = keepsHighBytes() ? emitChar(static_cast<uint8_t>(c))
-                                 : emitTextByte(static_cast<uint8_t>(c));
+            r = emitTextByte(static_cast<uint8_t>(c));
           }
         } else if (Reader.mode == MODE_HEX) {
           r = takeHexDigit(c);
@@ -560,6 +573,7 @@ RtfResult openGroup() {
   if (RtfResult r = Reader.groups.push(Reader); r != RTF_OK) return r;
   Reader.mode = MODE_TEXT;
   Reader.fallbackLeft = 0;
+  Reader.leadByte = 0;
   ++Reader.groupDepth;
   return RTF_OK;
 }
@@ -570,6 +584,7 @@ RtfResult closeGroup() {
   static_cast<GroupState&>(Reader) = Reader.groups.top();
   Reader.groups.pop();
   Reader.fallbackLeft = 0;
+  Reader.leadByte = 0;
   --Reader.groupDepth;
   // Leaving a field instruction (not a group inside one).
   if (closing == DEST_FIELD_INSTRUCTION && Reader.destination != DEST_FIELD_INSTRUCTION) {

@@ -48,6 +48,10 @@ enum Charset : uint16_t {
   CHARSET_MAC = 3,    // Mac Roman: \mac, \ansicpg10000
   CHARSET_437 = 4,    // \ansicpg437
   CHARSET_OTHER = 5,  // any other \ansicpgN: '?' for every byte above 0x7F
+  // Double-byte sets, '?' for each character above 0x7F: a lead byte and the byte after it
+  // are one character.
+  CHARSET_SHIFT_JIS = 6,    // \ansicpg932: lead bytes 0x81-0x9F and 0xE0-0xFC
+  CHARSET_DOUBLE_BYTE = 7,  // \ansicpg936, 949, 950 (GB2312, Hangul, Big5): leads 0x81-0xFE
 };
 
 // Fonts: the font table declares each font's character set (\fcharsetN), and the current font
@@ -164,6 +168,7 @@ constexpr int GROUP_STACK_BLOCKS = 128;  // 8 MiB of records
 struct ReaderState : GroupState {
   Charset charset;               // not saved with groups
   uint8_t fallbackLeft;          // fallback items of the latest \uN still to skip
+  uint8_t leadByte;              // a double-byte set's lead byte was read: the next byte trails
   uint8_t discardEscape;         // the \' or \bin data in progress is a skipped item
   uint8_t fieldResultSkipped;    // the field's \fldrslt is left out: its field was placed
   int64_t fieldDepth;            // the group depth of that field

@@ -163,8 +163,17 @@ bool flushBody() {
   return !Body.failed;
 }
 
+namespace {
+
+// Hidden text is left out, but a field's instruction is read whatever its formatting.
+inline bool leftOutAsHidden() {
+  return Reader.charProps.hidden && Reader.destination != DEST_FIELD_INSTRUCTION;
+}
+
+}  // namespace
+
 RtfResult emitChar(uint8_t c) {
-  if (Reader.charProps.hidden) return RTF_OK;
+  if (leftOutAsHidden()) return RTF_OK;
   switch (Reader.destination) {
     case DEST_BODY:
       writeBodyChar(c);
@@ -185,7 +194,7 @@ RtfResult emitChar(uint8_t c) {
 }
 
 void emitRun(const uint8_t* text, size_t length) {
-  if (Reader.charProps.hidden) return;
+  if (leftOutAsHidden()) return;
   switch (Reader.destination) {
     case DEST_BODY:
       // Only the first character can meet an attribute change or held tabs.

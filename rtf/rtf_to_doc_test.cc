@@ -208,23 +208,30 @@ TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
         "justice emerges. <CRLF>"},  // \~ is a space
        {}},
       // Code page 932, but the Western text stands in fonts of the ANSI set: Windows-1252.
-      // The Japanese text, in fonts of the Japanese set, is a '?' for every byte above 0x7F.
+      // The Japanese text, in fonts of the Japanese set, is a '?' for every character: its
+      // plain trail bytes (the "X" and "y" of 83 58 83 79) do not leak as letters.
       {"pub-europe.rtf",
        {"<AD>Hola<CRLF>Liga espa<A4>ola",
         "Les Mis<82>rables<CRLF>Les difficult<82>s <85> d<82>finir",
         "M<81>nchen<CRLF><99>sterreich",
-        "?X?y?C????"
-        "<CRLF><AD>Hola"},
-       {"<B3>", "Mis?rables"}},
+        "<CRLF>?????"
+        "<CRLF><AD>Hola",  // Spanish, five characters
+        "<CRLF>?????"
+        "<CRLF>Les Mis",  // French
+        "<CRLF>????"
+        "<CRLF>M<81>nchen"},  // German
+       {"<B3>", "Mis?rables", "?X?", "?y?"}},
       // Mac Roman: the curly quotes of the English line. The Japanese, Chinese and Korean
-      // lines stand in fonts of their own sets: a '?' for every byte above 0x7F, not Mac Roman.
+      // lines stand in fonts of their own sets (932, 936, 949), whose \uN characters have no
+      // place: their fallbacks are the text, a '?' for each character.
       {"pub-mac.rtf",
        {"This file has been created by \"Office for Mac\".",
-        "?????t?@?C?????AOffice for Mac??????????????"
+        "<CRLF>????????Office for Mac???????"
         "<CRLF>",
-        "?????????R\"Office for Mac\"?????I?B<CRLF>",
-        "?? ?????? \"Office for Mac\"?? ???? ??????????????.<CRLF>"},
-       {"<E3>Office", "<80><F1><80><C7>"}},
+        "<CRLF>?????\"Office for Mac\"????"
+        "<CRLF>",
+        "<CRLF>? ??? \"Office for Mac\"? ?? ???????.<CRLF>"},
+       {"<E3>Office", "<80><F1><80><C7>", "?t?@?C", "?R\""}},
       // \uN under \uc0: a bullet, dashes and quotes; CJK letters and the list's arrow as '?'.
       {"pub-special-chars.rtf",
        {"?????????????",
