@@ -348,11 +348,12 @@ Charset textCharset() {
 }
 
 // A byte of the text's character set: from 0x80 up, the character it stands for, placed. In a
-// double-byte set the byte after a lead byte is the rest of its character, already placed.
+// double-byte set the byte after a lead byte is the rest of its character, a '?' like the lead
+// byte whatever its value: a trail byte in the ASCII range is no letter of the text.
 RtfResult emitTextByte(uint8_t c) {
   if (Reader.leadByte != 0) [[unlikely]] {
     Reader.leadByte = 0;
-    if (isTrailByte(c)) return RTF_OK;
+    if (isTrailByte(c)) return emitChar('?');
   }
   if (c < 0x80) return emitChar(c);
   const Charset set = textCharset();
@@ -503,7 +504,7 @@ RtfResult parseRtfStream(std::FILE* in) {
   Hex = {0, 2};
   for (;;) {
     // Plain text straight from the block, handed on as one run (after the trail byte of a
-    // lead byte, or the fallback bytes of a \uN that are still to be skipped).
+    // lead byte, a '?', or the fallback bytes of a \uN that are still to be skipped).
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
       const uint8_t* first = Input.pos;
       const uint8_t* const last = keepsHighBytes() ? findRunStop<false>(first, Input.end)
@@ -512,7 +513,10 @@ RtfResult parseRtfStream(std::FILE* in) {
         if ((Reader.fallbackLeft | Reader.leadByte) != 0) [[unlikely]] {
           if (Reader.leadByte != 0) {
             Reader.leadByte = 0;
-            if (isTrailByte(*first)) ++first;
+            if (isTrailByte(*first)) {
+              (void)emitChar('?');
+              ++first;
+            }
           }
           const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
           Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
