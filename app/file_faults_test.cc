@@ -20,12 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/report.h"
 #include "testing/test_util.h"
 
 namespace {
 
-const std::string RUNNING = "\nRUNNING...\n\n";
-const std::string DONE = "\nDONE...\n\n";
+const std::string RUNNING(BATCH_RUNNING);
+const std::string DONE(BATCH_DONE);
 const std::string OLD_OUTPUT = "the user's old output, which must survive a failed conversion\n";
 
 // Runs kalven in dir with the fault library preloaded: the nth call of kind fails with error
