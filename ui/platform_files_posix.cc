@@ -31,11 +31,31 @@ constexpr char TEMP_MARK[] = ".kalven-";
 constexpr int TEMP_RANDOM = 6;
 constexpr int TEMP_ATTEMPTS = 100;
 
-// One open file behind a stream: its descriptor and the stream's buffer.
+// A file that will be synced has the system start writing it out every WRITEBACK_STEP bytes,
+// so that the disk works while the conversion goes on and the sync at the end waits less.
+constexpr off_t WRITEBACK_STEP = 8 * 1024 * 1024;
+
+// One open file behind a stream: its descriptor and the stream's buffer; for a file that will
+// be synced, how far it is written and how far its writing out has been started.
 struct FdCookie {
   int fd;
+  bool writeBack = false;
+  off_t written = 0;
+  off_t writeBackFrom = 0;
   char buffer[STREAM_BUFFER_SIZE];
 };
+
+// Starts the writing out of what came since the last start, without waiting for it.
+void startWriteBack(FdCookie& file) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (file.written - file.writeBackFrom < WRITEBACK_STEP) return;
+  (void)sync_file_range(file.fd, file.writeBackFrom, file.written - file.writeBackFrom,
+                        SYNC_FILE_RANGE_WRITE);
+  file.writeBackFrom = file.written;
+#else
+  (void)file;
+#endif
+}
 
 ssize_t cookieRead(void* cookie, char* buf, size_t size) {
   const int fd = static_cast<FdCookie*>(cookie)->fd;
@@ -48,7 +68,8 @@ ssize_t cookieRead(void* cookie, char* buf, size_t size) {
 // Writes everything, or returns how much was written before a failure (stdio takes a short
 // count as an error).
 ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
-  const int fd = static_cast<FdCookie*>(cookie)->fd;
+  FdCookie& file = *static_cast<FdCookie*>(cookie);
+  const int fd = file.fd;
   size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd, buf + done, size - done);
@@ -61,6 +82,10 @@ ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
       break;
     }
     done += static_cast<size_t>(n);
+  }
+  if (file.writeBack) {
+    file.written += static_cast<off_t>(done);
+    startWriteBack(file);
   }
   return static_cast<ssize_t>(done);
 }
@@ -84,10 +109,11 @@ int cookieClose(void* cookie) {
   return -1;
 }
 
-// Closes fd when it cannot be made a stream.
-std::FILE* streamOf(int fd, const char* mode) {
+// Closes fd when it cannot be made a stream. writeBack: the file will be synced at the end.
+std::FILE* streamOf(int fd, const char* mode, bool writeBack = false) {
   FdCookie* cookie = new FdCookie;
   cookie->fd = fd;
+  cookie->writeBack = writeBack;
   const cookie_io_functions_t io = {cookieRead, cookieWrite, cookieSeek, cookieClose};
   std::FILE* stream = fopencookie(cookie, mode, io);
   if (stream == nullptr) {
@@ -419,7 +445,7 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
     delete state;
     return false;
   }
-  output.stream = streamOf(state->fd, "wb");
+  output.stream = streamOf(state->fd, "wb", !state->direct);
   if (output.stream == nullptr) {
     setError(error, errno);
     if (!state->direct) forgetTemp(state->tempName, true);
