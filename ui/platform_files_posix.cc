@@ -31,10 +31,6 @@ constexpr char TEMP_MARK[] = ".kalven-";
 constexpr int TEMP_RANDOM = 6;
 constexpr int TEMP_ATTEMPTS = 100;
 
-// A file that will be synced has the system start writing it out every WRITEBACK_STEP bytes,
-// so that the disk works while the conversion goes on and the sync at the end waits less.
-constexpr off_t WRITEBACK_STEP = 8 * 1024 * 1024;
-
 // One open file behind a stream: its descriptor and the stream's buffer; for a file that will
 // be synced, how far it is written and how far its writing out has been started.
 struct FdCookie {
@@ -45,9 +41,12 @@ struct FdCookie {
   char buffer[STREAM_BUFFER_SIZE];
 };
 
-// Starts the writing out of what came since the last start, without waiting for it.
+// A file that will be synced has the system start writing it out every WRITEBACK_STEP bytes,
+// without waiting for it, so that the disk works while the conversion goes on and the sync at
+// the end waits less (where the system can be told so).
 void startWriteBack(FdCookie& file) {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  constexpr off_t WRITEBACK_STEP = 8 * 1024 * 1024;
   if (file.written - file.writeBackFrom < WRITEBACK_STEP) return;
   (void)sync_file_range(file.fd, file.writeBackFrom, file.written - file.writeBackFrom,
                         SYNC_FILE_RANGE_WRITE);
