@@ -18,13 +18,13 @@
 
 #include "app/entry.h"
 #include "app/report.h"
+#include "files/files.h"
 #include "memo/doc_to_rtf.h"
 #include "memo/memo_format.h"
 #include "rtf/rtf_to_doc.h"
 #include "testing/conversion.h"
 #include "testing/documents.h"
 #include "testing/test_util.h"
-#include "ui/platform.h"
 
 namespace {
 

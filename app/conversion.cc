@@ -3,9 +3,9 @@
 #include "app/entry.h"
 #include "app/report.h"
 #include "convert/stream.h"
+#include "files/files.h"
 #include "memo/doc_to_rtf.h"
 #include "rtf/rtf_to_doc.h"
-#include "ui/platform.h"
 
 ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
   int error = 0;

@@ -1,5 +1,5 @@
 // One conversion between two named files, the same for both directions: the files are opened
-// here (through ui/platform.h), a conversion onto its own input is refused, the stream
+// here (through files/files.h), a conversion onto its own input is refused, the stream
 // converter runs between the start and end reports, and a file that cannot be opened ends a
 // batch run (app/report.h).
 #pragma once
@@ -17,7 +17,7 @@ ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out);
 // interactive mode, where a file that cannot be opened does not end the program). Input and
 // output that are one file are refused before the output is opened. A folder as input counts
 // as an input that cannot be opened. The output takes the place of an existing file only when
-// the input was read to its end and everything was written (outputOpen, ui/platform.h); else
+// the input was read to its end and everything was written (outputOpen, files/files.h); else
 // the file that was there stays as it was, and a new name is not created.
 [[nodiscard]] int convertFile(const std::string& input, const std::string& output,
                               StreamConverter convert);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "files/files.h"
 #include "sim/platform_sim.h"
 #include "sim/platform_sim_script.h"
 #include "ui/platform.h"

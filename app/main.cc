@@ -1,5 +1,5 @@
 #include "app/entry.h"
-#include "ui/platform.h"
+#include "files/files.h"
 
 int main(int argc, char** argv) {
   argv = programArguments(&argc, argv);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/entry.h"
+#include "files/files.h"
 #include "sim/platform_sim.h"
 #include "sim/platform_window.h"
 #include "ui/event.h"

@@ -5,7 +5,7 @@
 # status, the same console bytes and the same files, byte for byte, as kalven on Linux; Ctrl-C
 # during a conversion leaves the old output; kalven-headless.exe converts from the dialogs and
 # its shots show the same pixels as the Linux program's; last the check program of the Windows
-# files (ui/platform_files_wintest.cc) runs.
+# files (files/wintest.cc) runs.
 #
 #   tools/test_windows.sh [LINUX_BUILD [WINDOWS_BUILD]]     (defaults: build, build-win)
 #

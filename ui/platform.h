@@ -1,11 +1,8 @@
-// The machine services the program uses, and nothing else: graphics, identification, the text
-// cursor and the keyboard of the palmtop, the files of a conversion and the program's arguments.
-// Each program links one implementation of the palmtop services (platform_desktop.cc answers
-// "not the palmtop"; sim/platform_sim.cc is a simulated 640x200 palmtop) and one of the files
-// and arguments (POSIX or Windows).
+// The palmtop services the program uses, and nothing else: graphics, identification, the text
+// cursor and the keyboard. Each program links one implementation (platform_desktop.cc answers
+// "not the palmtop"; sim/platform_sim.cc is a simulated 640x200 palmtop).
 #pragma once
 #include <cstdint>
-#include <cstdio>
 
 // Graphics. Pixels: x 0..639 from the left, y 0..199 from the top, rectangle corners inclusive.
 // The current position is the point last given to gfxMoveTo.
@@ -62,41 +59,3 @@ void cursorOff();
 uint16_t kbdReadKey();       // waits for a keystroke and removes it
 bool keyPending();           // a keystroke waits; removes nothing
 uint8_t readKeyboardPort();  // last raw code at the keyboard data port: make code, or 0x80|code
-
-// Files. The program's file names are bytes as the command line gave them (UTF-8 on Windows,
-// where they are converted to the system's wide names here, at the edge). Streams are binary.
-// A failing call leaves the reason as an errno value in *error (for the user's message).
-
-// Opens name for reading. A folder is refused like a name that does not exist.
-std::FILE* fileOpenInput(const char* name, int* error);
-// True when both names exist and are one file (also through links).
-bool fileSameFile(const char* first, const char* second);
-// An anonymous read-write file for staged data, in the user's temporary folder; it vanishes
-// when closed, and when the program ends in any way.
-std::FILE* fileOpenStaging(int* error);
-
-// The output of a conversion. A regular file, or a name that does not exist yet, is written
-// under a temporary name in the output's own folder (the output of a symbolic link: the folder
-// of the file it points to) and takes the output's place only at outputCommit, so that a failed
-// or interrupted conversion leaves an existing output as it was. Anything else (a device, a
-// FIFO) is written directly.
-struct OutputFile {
-  std::FILE* stream = nullptr;  // where the conversion writes
-  void* state = nullptr;        // the implementation's own
-};
-bool outputOpen(OutputFile& output, const char* name, int* error);
-// Flushes, syncs and closes the stream and puts the file in place. False (with *error) when
-// any of that failed; the temporary file is then removed and an existing output left as it was.
-bool outputCommit(OutputFile& output, int* error);
-// Closes the stream and removes the temporary file; an existing output is left as it was.
-void outputAbort(OutputFile& output);
-// Whether outputCommit replaces an existing output in one step, so that the output's name holds
-// the old document or the new one and never neither: true where the rename replaces a file (POSIX
-// rename, Windows ReplaceFileW). A file system whose rename cannot replace a file (the palmtop's)
-// has its implementation remove the old output just before the rename, and answers false.
-bool outputReplaceIsAtomic();
-
-// Program start. Every main passes its arguments through here first and uses what it returns:
-// the arguments as UTF-8 bytes (on Windows converted from the wide command line, with the
-// standard streams made binary; elsewhere as they came). They live until the program ends.
-char** programArguments(int* argc, char** argv);

@@ -1,4 +1,4 @@
 // The program's start on POSIX systems: the arguments are already the bytes the user gave.
-#include "ui/platform.h"
+#include "files/files.h"
 
 char** programArguments(int*, char** argv) { return argv; }

@@ -1,4 +1,4 @@
-// Checks of the Windows files of a conversion (ui/platform_files_windows.cc), run under wine by
+// Checks of the Windows files of a conversion (files/windows.cc), run under wine by
 // tools/test_windows.sh in an empty folder: names with non-ASCII letters, binary streams, same
 // file by volume and file index, the delete-on-close staging file in the temporary folder, and
 // the output written aside and put in place, or left as it was. Prints each failed check and
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/platform.h"
+#include "files/files.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/platform.h"
+#include "files/files.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/platform.h"
+#include "files/files.h"
 
 namespace {
 

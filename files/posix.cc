@@ -20,7 +20,7 @@
 #include <cstring>
 #include <string>
 
-#include "ui/platform.h"
+#include "files/files.h"
 
 namespace {
 
