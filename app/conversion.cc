@@ -2,18 +2,80 @@
 
 #include "app/entry.h"
 #include "app/report.h"
-#include "convert/stream.h"
 #include "files/files.h"
-#include "memo/doc_to_rtf.h"
-#include "rtf/rtf_to_doc.h"
 
-ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
-  int error = 0;
-  FilePtr staging(fileOpenStaging(&error));
-  return convertRtfStream(in, staging.get(), out);
+namespace {
+
+// The streams of the files this shell opens are unbuffered: the converters read and write in
+// large blocks of their own, which then go to the system as they are, without a copy through a
+// stream buffer. (Set before the first read or write.)
+void unbuffered(std::FILE* file) { std::setvbuf(file, nullptr, _IONBF, 0); }
+
+bool writeWhole(std::FILE* file, const uint8_t* bytes, size_t size) {
+  return std::fwrite(bytes, 1, size, file) == size;
 }
 
-int convertFile(const std::string& input, const std::string& output, StreamConverter convert) {
+class FileSource final : public Source {
+ public:
+  explicit FileSource(std::FILE* file) : file_(file) {}
+  size_t read(uint8_t* dest, size_t size) override { return std::fread(dest, 1, size, file_); }
+  bool failed() const override { return std::ferror(file_) != 0; }
+
+ private:
+  std::FILE* file_;
+};
+
+class FileSink final : public Sink {
+ public:
+  explicit FileSink(std::FILE* file) : file_(file) {}
+  bool write(const uint8_t* bytes, size_t size) override { return writeWhole(file_, bytes, size); }
+
+ private:
+  std::FILE* file_;
+};
+
+// The staging file: written, rewound and read back.
+class FileScratch final : public Scratch {
+ public:
+  explicit FileScratch(std::FILE* file) : file_(file) {}
+  bool write(const uint8_t* bytes, size_t size) override { return writeWhole(file_, bytes, size); }
+  bool rewind() override { return std::fseek(file_, 0, SEEK_SET) == 0; }
+  size_t read(uint8_t* dest, size_t size) override { return std::fread(dest, 1, size, file_); }
+  bool failed() const override { return std::ferror(file_) != 0; }
+
+ private:
+  std::FILE* file_;
+};
+
+// What a stream still holds is written out: a failure there fails the conversion too.
+ConversionOutcome flushed(ConversionOutcome outcome, std::FILE* out) {
+  if (std::fflush(out) != 0 || std::ferror(out)) outcome.writeFailed = true;
+  return outcome;
+}
+
+}  // namespace
+
+ConversionOutcome convertDocFile(std::FILE* in, std::FILE* out, const Reporter& reporter) {
+  FileSource doc(in);
+  FileSink rtf(out);
+  return flushed(memoToRtf(doc, rtf, reporter), out);
+}
+
+ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& reporter) {
+  int error = 0;
+  FilePtr staging(fileOpenStaging(&error));
+  if (!staging) {
+    reporter.report(Problem{PROBLEM_NO_SCRATCH, 0, 0});
+    return ConversionOutcome{false, true};
+  }
+  unbuffered(staging.get());
+  FileSource rtf(in);
+  FileSink doc(out);
+  FileScratch body(staging.get());
+  return flushed(rtfToMemo(rtf, doc, body, reporter), out);
+}
+
+int convertFile(const std::string& input, const std::string& output, FileConverter convert) {
   int error = 0;
   FilePtr in(fileOpenInput(input.c_str(), &error));
   if (!in) {
@@ -34,8 +96,11 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
     return EXIT_CANNOT_OPEN;
   }
 
+  unbuffered(in.get());
+  unbuffered(out.stream);
   reportStart();
-  ConversionOutcome outcome = convert(in.get(), out.stream);
+  const ShellReporter reporter(input);
+  ConversionOutcome outcome = convert(in.get(), out.stream, reporter);
   // An output that could not be written whole, or that lacks part of the input, does not take
   // the place of the file that was there.
   const bool readWhole = !std::ferror(in.get());
@@ -49,6 +114,6 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
   return conversionExitStatus(outcome);
 }
 
-int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocStream); }
+int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocFile); }
 
-int convertRtfToDoc() { return convertFile(RtfFileName, DocFileName, convertRtfStaged); }
+int convertRtfToDoc() { return convertFile(RtfFileName, DocFileName, convertRtfFile); }

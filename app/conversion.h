@@ -1,16 +1,28 @@
 // One conversion between two named files, the same for both directions: the files are opened
-// here (through files/files.h), a conversion onto its own input is refused, the stream
-// converter runs between the start and end reports, and a file that cannot be opened ends a
-// batch run (app/report.h).
+// here (through files/files.h) and adapted to the library's Source, Sink and Scratch
+// (convert/convert.h), a conversion onto its own input is refused, the library's converter runs
+// between the start and end reports, and a file that cannot be opened ends a batch run
+// (app/report.h).
 #pragma once
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "convert/stream.h"
+#include "convert/convert.h"
 
-// The RTF converter with the program's staging file for the body (null when none can be had:
-// the converter reports that).
-ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out);
+// A stream that is closed when its owner goes.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A converter of the library on two open streams, reporting to reporter: memoToRtf, or
+// rtfToMemo with the program's staging file for the body.
+using FileConverter = ConversionOutcome (*)(std::FILE* in, std::FILE* out,
+                                            const Reporter& reporter);
+ConversionOutcome convertDocFile(std::FILE* in, std::FILE* out, const Reporter& reporter);
+// Without a staging file (none can be had) nothing is written and the conversion has failed.
+ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& reporter);
 
 // Converts the file input into the file output with convert. Returns the exit status of the
 // conversion (EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED; EXIT_CANNOT_OPEN in the
@@ -20,7 +32,7 @@ ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out);
 // the input was read to its end and everything was written (outputOpen, files/files.h); else
 // the file that was there stays as it was, and a new name is not created.
 [[nodiscard]] int convertFile(const std::string& input, const std::string& output,
-                              StreamConverter convert);
+                              FileConverter convert);
 
 // DocFileName into RtfFileName, and RtfFileName into DocFileName.
 [[nodiscard]] int convertDocToRtf();

@@ -7,6 +7,7 @@
 
 #include "app/boxes.h"
 #include "app/entry.h"
+#include "app/problems.h"
 #include "ui/draw.h"
 
 namespace {
@@ -104,21 +105,14 @@ void reportEnd(const ConversionOutcome& outcome) {
   drawRunning();
 }
 
-void reportUnknownObject() {
-  if (BatchMode) {
-    std::fputs("\nERROR : unknown GLED-Object in Document !\n\n", stdout);
-  } else {
-    showError("ERROR : unknown GLED-Object");
+void ShellReporter::report(const Problem& problem) const {
+  const ProblemWords& words = problemWords(problem.code);
+  if (!BatchMode && words.box != nullptr) return showError(words.box);
+  const std::string text = problemConsoleText(problem);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (BatchMode && words.offsetOnStderr) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kalven: error %d at byte %llu of %s\n", static_cast<int>(problem.number),
+                 static_cast<unsigned long long>(problem.offset), input_.c_str());
   }
 }
-
-void reportProblem(const char* consoleLine, const char* boxText) {
-  if (BatchMode) {
-    std::fputs(consoleLine, stdout);
-    std::fputc('\n', stdout);
-  } else {
-    showError(boxText);
-  }
-}
-
-void reportParseError(int code) { std::printf("error %d parsing rtf\n", code); }

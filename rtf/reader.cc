@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "convert/report.h"
 #include "rtf/code_pages.h"
 #include "rtf/keywords.h"
 #include "rtf/sink.h"
@@ -198,7 +197,9 @@ constexpr uint8_t END_OF_FILE_BYTE = 0x1A;
 // The input, read in large blocks. Once the input has ended, pos stays at end and every read
 // meets the end again.
 struct RtfInput {
-  std::FILE* stream;
+  Source* source;
+  uint64_t offset;     // where block[0] stands in the input
+  uint64_t endOffset;  // once ended: where the input ended (at a 0x1A, the offset of that byte)
   const uint8_t* pos;
   const uint8_t* end;
   bool ended;
@@ -277,27 +278,32 @@ const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
   return p;
 }
 
-void startInput(std::FILE* in) {
-  Input.stream = in;
+void startInput(Source& in) {
+  Input.source = &in;
+  Input.offset = 0;
+  Input.endOffset = 0;
   Input.pos = Input.block;
   Input.end = Input.block;
   Input.ended = false;
   Input.hasPushedBack = false;
 }
 
+// The input ends where the reader stands.
 void endInput() {
+  Input.endOffset = Input.offset + static_cast<uint64_t>(Input.pos - Input.block);
   Input.ended = true;
   Input.pos = Input.end;
 }
 
 bool refill() {
   if (Input.ended) return false;
-  const size_t n = std::fread(Input.block, 1, RTF_INPUT_BLOCK_SIZE, Input.stream);
+  Input.offset += static_cast<uint64_t>(Input.end - Input.block);
+  Input.pos = Input.end = Input.block;
+  const size_t n = Input.source->read(Input.block, RTF_INPUT_BLOCK_SIZE);
   if (n == 0) {
-    Input.ended = true;
+    endInput();
     return false;
   }
-  Input.pos = Input.block;
   Input.end = Input.block + n;
   return true;
 }
@@ -317,6 +323,7 @@ inline int readByte() {
   int c = rawByte();
   if (c == CR) c = rawByte();
   if (c == END_OF_FILE_BYTE) {
+    --Input.pos;
     endInput();
     return END_OF_INPUT;
   }
@@ -485,6 +492,10 @@ RtfResult actOnControl(const ControlScan& scan) {
   return lookupKeyword(word, param, scan.hasParam);
 }
 
+// Called right after a backslash: scans a control symbol, or a control word with its optional
+// parameter and delimiter, and hands it to lookupKeyword.
+RtfResult scanControl();
+
 }  // namespace
 
 void resetReader() {
@@ -492,14 +503,23 @@ void resetReader() {
   Hex = {0, 2};
 }
 
-RtfResult parseRtfFile(std::FILE* rtf) {
+RtfResult parseRtf(Source& rtf) {
   resetReader();
-  const RtfResult result = parseRtfStream(rtf);
-  if (result != RTF_OK) reportParseError(static_cast<int>(result));
-  return result;
+  return parseRtfStream(rtf);
 }
 
-RtfResult parseRtfStream(std::FILE* in) {
+uint64_t readerOffset() {
+  if (Input.ended) return Input.endOffset;
+  return Input.offset + static_cast<uint64_t>(Input.pos - Input.block) - Input.hasPushedBack;
+}
+
+uint64_t readerStopOffset(RtfResult result) {
+  const uint64_t at = readerOffset();
+  if (result == RTF_ERR_UNCLOSED_GROUP || result == RTF_ERR_EOF_IN_CONTROL || at == 0) return at;
+  return at - 1;
+}
+
+RtfResult parseRtfStream(Source& in) {
   startInput(in);
   Hex = {0, 2};
   for (;;) {
@@ -550,7 +570,7 @@ RtfResult parseRtfStream(std::FILE* in) {
         r = closeGroup();
         break;
       case '\\':
-        r = scanControl(in);
+        r = scanControl();
         break;
       case LF:
       case CR:
@@ -597,8 +617,9 @@ RtfResult closeGroup() {
   return RTF_OK;
 }
 
-RtfResult scanControl(std::FILE* in) {
-  if (Input.stream != in) startInput(in);
+namespace {
+
+RtfResult scanControl() {
   ControlScan scan;
   scan.stage = SCAN_FIRST;
   scan.negative = scan.hasParam = false;
@@ -635,3 +656,5 @@ RtfResult scanControl(std::FILE* in) {
     }
   }
 }
+
+}  // namespace
