@@ -114,6 +114,18 @@ int convertFile(const std::string& input, const std::string& output, FileConvert
   return conversionExitStatus(outcome);
 }
 
+int convertBytes(bool docToRtf, std::span<const uint8_t> bytes, const std::string& input,
+                 std::vector<uint8_t>& output) {
+  output.clear();
+  reportStart();
+  const ShellReporter reporter(input);
+  const ConversionOutcome outcome =
+      docToRtf ? memoToRtf(bytes, output, reporter) : rtfToMemo(bytes, output, reporter);
+  if (outcome.writeFailed) output.clear();
+  reportEnd(outcome);
+  return conversionExitStatus(outcome);
+}
+
 int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocFile); }
 
 int convertRtfToDoc() { return convertFile(RtfFileName, DocFileName, convertRtfFile); }

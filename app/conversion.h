@@ -4,9 +4,12 @@
 // between the start and end reports, and a file that cannot be opened ends a batch run
 // (app/report.h).
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "convert/convert.h"
 
@@ -33,6 +36,14 @@ ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& 
 // the file that was there stays as it was, and a new name is not created.
 [[nodiscard]] int convertFile(const std::string& input, const std::string& output,
                               FileConverter convert);
+
+// One conversion of bytes in memory (a Memo document to RTF when docToRtf, else RTF to a Memo
+// document) with the reports and the exit status of the same conversion of a file named input:
+// the start and end reports, each problem's, the body staged in memory. output receives what
+// the conversion wrote (it is emptied first), and nothing when it could not be written
+// completely.
+[[nodiscard]] int convertBytes(bool docToRtf, std::span<const uint8_t> bytes,
+                               const std::string& input, std::vector<uint8_t>& output);
 
 // DocFileName into RtfFileName, and RtfFileName into DocFileName.
 [[nodiscard]] int convertDocToRtf();
