@@ -338,30 +338,87 @@ int hexDigitValue(int c) {
   return -1;
 }
 
+}  // namespace
+
+// What the font table declares of the current font (at first, and after \plain, the default
+// font's).
+FontSet currentFontSet() {
+  const uint16_t font = Reader.font == FONT_DEFAULT ? Reader.defaultFont : Reader.font;
+  return font < FONT_NUMBERS ? Reader.fontSets[font] : FONT_SET_DOCUMENT;
+}
+
+namespace {
+
 // The character set of the text's bytes: the current font's where the font table declares one
 // and the document's set is translated, otherwise the document's.
 Charset textCharset() {
   if (keepsHighBytes()) return Reader.charset;
-  const uint16_t font = Reader.font == FONT_DEFAULT ? Reader.defaultFont : Reader.font;
-  const FontSet set = font < FONT_NUMBERS ? Reader.fontSets[font] : FONT_SET_DOCUMENT;
+  const FontSet set = currentFontSet() & FONT_CHARSET_BITS;
   return set == FONT_SET_DOCUMENT ? Reader.charset : static_cast<Charset>(set - 1);
 }
 
+void emitPlacement(const Placement& placed) {
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+}
+
+// A byte of a font's name in the font table: the name ends at ';' and says whether the font
+// being declared is a symbol font.
+void noteFontNameByte(uint8_t c) {
+  if (c == ';') {
+    const std::string_view name(Reader.fontName,
+                                Reader.fontNameLength <= FONT_NAME_MAX ? Reader.fontNameLength : 0);
+    if (Reader.declaredFont < FONT_NUMBERS) {
+      FontSet& set = Reader.fontSets[Reader.declaredFont];
+      set = static_cast<FontSet>((set & ~FONT_NAME_BITS) | symbolFontOfName(name));
+    }
+    Reader.fontNameLength = 0;
+  } else if (Reader.fontNameLength < FONT_NAME_MAX) {
+    Reader.fontName[Reader.fontNameLength++] = static_cast<char>(c);
+  } else {
+    Reader.fontNameLength = FONT_NAME_MAX + 1;
+  }
+}
+
+// A text byte where Reader.textRoute is not ROUTE_PLAIN.
+RtfResult emitRoutedByte(uint8_t c) {
+  switch (Reader.textRoute) {
+    case ROUTE_FONT_NAME:
+      noteFontNameByte(c);
+      return RTF_OK;
+    case ROUTE_LIST_LABEL:
+      return emitChar(staysInListLabel(c) ? c : LABEL_BULLET);
+    case ROUTE_SYMBOL_FONT:
+      if (c < 0x20) return emitChar(c);
+      emitPlacement(placeSymbolFontByte(currentFontSet(), c));
+      return RTF_OK;
+    case ROUTE_PLAIN:
+      break;
+  }
+  return emitChar(c);
+}
+
+}  // namespace
+
 // A byte of the text's character set: from 0x80 up, the character it stands for, placed. In a
-// double-byte set the byte after a lead byte is the rest of its character, a '?' like the lead
-// byte whatever its value: a trail byte in the ASCII range is no letter of the text.
+// double-byte set a lead byte is the '?' of its whole character, and the byte after it the rest
+// of that character, whatever its value: a trail byte in the ASCII range is no letter of the
+// text.
 RtfResult emitTextByte(uint8_t c) {
+  Reader.highSurrogate = 0;
   if (Reader.leadByte != 0) [[unlikely]] {
     Reader.leadByte = 0;
-    if (isTrailByte(c)) return emitChar('?');
+    if (isTrailByte(c)) return RTF_OK;
   }
+  if (Reader.textRoute != ROUTE_PLAIN) [[unlikely]]
+    return emitRoutedByte(c);
   if (c < 0x80) return emitChar(c);
   const Charset set = textCharset();
-  const Placement& placed = placeHighByte(set, c);
-  for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+  emitPlacement(placeHighByte(set, c));
   Reader.leadByte = isLeadByte(set, c);
   return RTF_OK;
 }
+
+namespace {
 
 RtfResult takeHexDigit(int c) {
   const int digit = hexDigitValue(c);
@@ -480,12 +537,30 @@ RtfResult actOnControl(const ControlScan& scan) {
   if (Reader.leadByte != 0 && !(scan.length == 1 && scan.text[0] == '\'')) [[unlikely]]
     Reader.leadByte = 0;
   const std::string_view word(scan.text, scan.length);
+  // The first half of a surrogate pair waits, past its fallback, for a \uN of the second.
+  if (Reader.highSurrogate != 0 && Reader.fallbackLeft == 0 && word != "u") [[unlikely]]
+    Reader.highSurrogate = 0;
   if (Reader.fallbackLeft != 0) [[unlikely]]
     return skipControl(word);
   return lookupKeyword(word, param, scan.hasParam);
 }
 
 }  // namespace
+
+void updateTextRoute() {
+  TextRoute route = ROUTE_PLAIN;
+  if (Reader.fontTable == FONT_TABLE_NAMES) {
+    route = ROUTE_FONT_NAME;
+  } else if (Reader.fontTable == FONT_TABLE_NONE) {
+    const FontSet set = currentFontSet();
+    if (Reader.listLabel && (set & (FONT_SYMBOL_CHARSET | FONT_NAME_BITS)) != 0) {
+      route = ROUTE_LIST_LABEL;
+    } else if (set & FONT_SYMBOL_CHARSET) {
+      route = ROUTE_SYMBOL_FONT;
+    }
+  }
+  Reader.textRoute = route;
+}
 
 void resetReader() {
   Reader = ReaderState{};
@@ -510,17 +585,19 @@ RtfResult parseRtfStream(std::FILE* in) {
       const uint8_t* const last = keepsHighBytes() ? findRunStop<false>(first, Input.end)
                                                    : findRunStop<true>(first, Input.end);
       if (last != first) {
-        if ((Reader.fallbackLeft | Reader.leadByte) != 0) [[unlikely]] {
+        if ((Reader.fallbackLeft | Reader.leadByte | Reader.highSurrogate | Reader.textRoute) !=
+            0) [[unlikely]] {
           if (Reader.leadByte != 0) {
             Reader.leadByte = 0;
-            if (isTrailByte(*first)) {
-              (void)emitChar('?');
-              ++first;
-            }
+            if (isTrailByte(*first)) ++first;
           }
           const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
           Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
           first += skipped;
+          if (first != last) Reader.highSurrogate = 0;
+          if (Reader.textRoute != ROUTE_PLAIN) {
+            for (; first != last; ++first) (void)emitRoutedByte(*first);
+          }
         }
         Input.pos = last;
         if (last != first) emitRun(first, static_cast<size_t>(last - first));
@@ -578,6 +655,7 @@ RtfResult openGroup() {
   Reader.mode = MODE_TEXT;
   Reader.fallbackLeft = 0;
   Reader.leadByte = 0;
+  Reader.highSurrogate = 0;
   ++Reader.groupDepth;
   return RTF_OK;
 }
@@ -589,6 +667,8 @@ RtfResult closeGroup() {
   Reader.groups.pop();
   Reader.fallbackLeft = 0;
   Reader.leadByte = 0;
+  Reader.highSurrogate = 0;
+  updateTextRoute();
   --Reader.groupDepth;
   // Leaving a field instruction (not a group inside one).
   if (closing == DEST_FIELD_INSTRUCTION && Reader.destination != DEST_FIELD_INSTRUCTION) {

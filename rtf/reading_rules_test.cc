@@ -43,14 +43,15 @@ TEST_F(ReadingRulesTest, CharacterSets) {
       {"\\pca\\'e9\\'9b\xE8", "<E9><9B><E8>"},
       {"\\ansicpg850\\'e9\xD5", "<E9><D5>"},
       {"\\pc\\'9b\\'e1", "<9B><E1>"},
-      {"\\ansicpg437\\'9b\\'e1\\'82\\'e9", "<BD><E1><82>?"},  // cent, sharp s, e acute, Theta
+      {"\\ansicpg437\\'9b\\'e1\\'82\\'e9", "<BD><E1><82>TH"},  // cent, sharp s, e acute, Theta
       // Mac Roman.
       {"\\mac\\'8e\\'d2Mac\\'d3\\'a5\\'e9", "<82>\"Mac\"<FA><D4>"},
       {"\\ansicpg10000 caf\x8e", "caf<82>"},
-      // Code pages whose letters the document cannot hold.
-      {"\\ansicpg1251\\'e9x\xE9", "?x?"},
-      {"\\ansi\\ansicpg932\\'82\\'a0\\'41", "??A"},  // a double-byte character, then A
-      {"\\ansicpg1250 a\\'e9", "a?"},
+      // Central European and Cyrillic: the letters 850 has, the others as Latin letters.
+      {"\\ansicpg1251\\'e9x\xE9", "jxj"},
+      {"\\ansicpg1250 a\\'e9", "a<82>"},
+      // A code page whose letters the document cannot hold: one '?' a character.
+      {"\\ansi\\ansicpg932\\'82\\'a0\\'41", "?A"},  // a double-byte character, then A
       // The last word wins.
       {"\\pca\\ansicpg1252\\'e9", "<82>"},
       {"\\ansicpg1252\\pca\\'e9", "<E9>"},
@@ -66,36 +67,36 @@ const std::string JAPANESE =
 TEST_F(ReadingRulesTest, DoubleByteCharacterSets) {
   expectBodies({
       // Escapes, plain bytes, and the two mixed, in the same text.
-      {"\\ansicpg932\\'83\\'74\\'83\\'40\\'83\\'43\\'83\\'8b.", "????????."},
+      {"\\ansicpg932\\'83\\'74\\'83\\'40\\'83\\'43\\'83\\'8b.", "????."},
       {"\\ansicpg932 \x83t\x83@\x83"
        "C.",
-       "??????."},
-      {"\\ansicpg932\\'83t\x83\\'40.", "????."},
-      {"\\ansicpg932\\'83\\'83\\'83t", "????"},  // a lead byte as the second byte
+       "???."},
+      {"\\ansicpg932\\'83t\x83\\'40.", "??."},
+      {"\\ansicpg932\\'83\\'83\\'83t", "??"},  // a lead byte as the second byte
       // Shift JIS: leads 0x81-0x9F and 0xE0-0xFC; half-width katakana and the rest single.
-      {"\\ansicpg932\\'81A\\'9fB\\'e0C\\'fcD", "????????"},
+      {"\\ansicpg932\\'81A\\'9fB\\'e0C\\'fcD", "????"},
       {"\\ansicpg932\\'b1\\'dfA\\'80B\\'a0C\\'fdD", "??A?B?C?D"},
       // The other three: leads 0x81-0xFE.
-      {"\\ansicpg936\\'d6\\'d0\\'ce\\'c4A", "????A"},
-      {"\\ansicpg949\\'b1\\'dbA\\'feB", "??A??"},
-      {"\\ansicpg950 \xA4\xA4\xA4@x\\'80x", "????x?x"},
+      {"\\ansicpg936\\'d6\\'d0\\'ce\\'c4A", "??A"},
+      {"\\ansicpg949\\'b1\\'dbA\\'feB", "?A?"},
+      {"\\ansicpg950 \xA4\xA4\xA4@x\\'80x", "??x?x"},
       // A byte that cannot follow a lead byte is read as itself.
       {"\\ansicpg932\\'83 t\\'831\\'83\\'0a", "? t?1?<CRLF>"},
       // A character ends at a brace and at a control other than \', not at a line end.
       {"\\ansicpg932{\\'83}t\\'83{t}", "?t?t"},
       {"\\ansicpg932\\'83\\tab t\\'83\\par t\\'83\\bin1 t", "?<09>t?<CRLF>t?t"},
-      {"\\ansicpg932\\'83\nt\\'83\r\n\\'74x", "????x"},
+      {"\\ansicpg932\\'83\nt\\'83\r\n\\'74x", "??x"},
       // Fonts of the double-byte sets; the Western font of the same file is single-byte.
-      {JAPANESE + "\\'83t\\f1\\'83t", "?\?<9F>t"},
+      {JAPANESE + "\\'83t\\f1\\'83t", "?<9F>t"},
       {"\\ansi{\\fonttbl{\\f0\\fcharset129 K;}{\\f1\\fcharset134 G;}{\\f2\\fcharset136 B;}}"
        "\\f0\\'b1\\'db\\f1\\'d6\\'d0\\f2\\'a4\\'40\\'a4",
-       "???????"},
+       "????"},
       {"\\ansicpg932{\\fonttbl{\\f0\\fcharset238 E;}{\\f1\\fcharset130 J;}}\\f0\\'83t\\f1\\'83t",
        "?t?t"},
       // Word's \uN with the character's two bytes as fallback: placed, the fallback is
-      // skipped whole; unplaced, the fallback is a '?' for each of its bytes.
+      // skipped whole; unplaced, the fallback is the '?' of its character.
       {JAPANESE + "\\uc2\\u8220\\'81\\'67x\\u12501\\'83\\'74x\\u12501\\'83\\'74\\u8221\\'81\\'68",
-       "\"x??x??\""},
+       "\"x?x?\""},
       // \pc and \pca keep their bytes, Japanese font or not.
       {"\\pc\\'83\\'74\x83t", "<83>t<83>t"},
       {"\\pca{\\fonttbl{\\f0\\fcharset128 M;}}\\f0\\'83t", "<83>t"},
@@ -103,10 +104,10 @@ TEST_F(ReadingRulesTest, DoubleByteCharacterSets) {
   // A lead byte at the end of an input block, its second byte at the start of the next.
   const std::string prologue = "\\ansicpg932 ";
   const std::string text(RTF_INPUT_BLOCK_SIZE - prologue.size() - 1, 'a');
-  EXPECT_EQ(text + "??.", bodyOf(prologue + text + "\x83t."));
+  EXPECT_EQ(text + "?.", bodyOf(prologue + text + "\x83t."));
   const Parsed page = parseRtf(JAPANESE + "{\\header\\'83t\\f1 \\'e9}{\\footer \x83@x}");
-  EXPECT_EQ("??\x82", page.header);
-  EXPECT_EQ("??x", page.footer);
+  EXPECT_EQ("?\x82", page.header);
+  EXPECT_EQ("?x", page.footer);
 }
 
 TEST_F(ReadingRulesTest, FontCharacterSets) {
@@ -114,8 +115,8 @@ TEST_F(ReadingRulesTest, FontCharacterSets) {
       // The current font's set decides, for \' escapes and plain 8-bit bytes alike.
       {JAPANESE + "\\f1 Mis\\'e9rables caf\xE9", "Mis<82>rables caf<82>"},
       {JAPANESE + "\\f1\\'e9\\f0\\'e9\\f1\\'e9", "<82>?<82>"},
-      {"\\ansi{\\fonttbl{\\f0\\fcharset128 M;}}\\f0\\'e9\\'93\\'e9", "???"},
-      {"\\ansi{\\fonttbl{\\f0\\fcharset238 M;}{\\f1\\fcharset204 M;}}\\f0\\'b3\\f1\\'e9", "??"},
+      {"\\ansi{\\fonttbl{\\f0\\fcharset128 M;}}\\f0\\'e9\\'93\\'e9", "??"},
+      {"\\ansi{\\fonttbl{\\f0\\fcharset238 M;}{\\f1\\fcharset204 M;}}\\f0\\'b3\\f1\\'e9", "lj"},
       // A group restores the font; \plain goes back to the default font.
       {JAPANESE + "{\\f1\\'e9}\\'e9", "<82>?"},
       {JAPANESE + "\\f1\\'e9\\plain\\'e9", "<82>?"},
@@ -127,7 +128,8 @@ TEST_F(ReadingRulesTest, FontCharacterSets) {
       {"\\ansicpg932{\\fonttbl{\\f1 T;}}\\f1\\'e9", "?"},
       {"\\ansicpg932{\\fonttbl{\\fcharset0\\f1 T;}}\\f1\\'e9", "?"},  // set before the font
       {"\\ansicpg932{\\fonttbl{\\f1\\fcharset3 T;}}\\f1\\'e9", "?"},  // no such set
-      // The default set and Symbol take the document's: Symbol's bullet is a middle dot.
+      // The default set and Symbol take the document's set (Symbol reads by its own
+      // encoding, whose bullet is the middle dot).
       {"\\ansicpg932{\\fonttbl{\\f1\\fcharset1 T;}}\\f1\\'e9", "?"},
       {"\\ansi{\\fonttbl{\\f3\\fcharset2 Symbol;}}\\f3\\'b7", "<FA>"},
       // Mac Roman and OEM fonts.
@@ -179,7 +181,7 @@ TEST_F(ReadingRulesTest, UnicodeCharactersAndTheirFallback) {
       {"\\uc0\\u233 x", "<82>x"},
       {"\\uc0\\u29305\\u27530 x", "??x"},  // no place and no fallback: '?'
       {"\\uc1\\u29305 Zx", "Zx"},          // no place: the file's fallback is the text
-      {"\\ansicpg932\\uc2\\u29305\\'93\\'c1x", "??x"},
+      {"\\ansicpg932\\uc2\\u29305\\'93\\'c1x", "?x"},
       {"\\u x", "x"},                  // no number: no character
       {"{\\fonttbl\\u233 ab}c", "c"},  // nothing in a skipped group
   });
@@ -187,8 +189,9 @@ TEST_F(ReadingRulesTest, UnicodeCharactersAndTheirFallback) {
 
 TEST(Placements, NoCharacterSetPlacesAByteTheBodyGivesAMeaning) {
   // 0xFF begins an object, codes 0x01-0x04 are fields, CR and LF are paragraph ends.
-  for (Charset set : {CHARSET_ANSI, CHARSET_MAC, CHARSET_437, CHARSET_OTHER, CHARSET_SHIFT_JIS,
-                      CHARSET_DOUBLE_BYTE}) {
+  for (int n = 0; n < CHARSET_COUNT; ++n) {
+    const auto set = static_cast<Charset>(n);
+    if (set == CHARSET_PC || set == CHARSET_PCA) continue;
     for (int b = 0x80; b < 0x100; ++b) {
       const Placement& p = placeHighByte(set, static_cast<uint8_t>(b));
       SCOPED_TRACE(std::to_string(set) + " " + std::to_string(b));
