@@ -30,7 +30,11 @@ constexpr Fallback FALLBACKS[] = {
     {0x2010, "-"},   {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},
     {0x2015, "-"},   {0x2212, "-"},
     {0x2026, "..."},
+    // Bullets, and the shapes lists are drawn with (but the black square, which 850 has).
     {0x2022, BULLET}, {0x2023, BULLET}, {0x25E6, BULLET}, {0x2043, BULLET}, {0x25CF, BULLET},
+    {0x2219, BULLET}, {0x25A1, BULLET}, {0x25AA, BULLET}, {0x25AB, BULLET}, {0x25C6, BULLET},
+    {0x25C7, BULLET}, {0x25CB, BULLET}, {0x2713, BULLET}, {0x2714, BULLET}, {0x2756, BULLET},
+    {0x27A2, BULLET}, {0x27A4, BULLET},
     {0x20AC, "EUR"}, {0x2122, "(TM)"}, {0x2039, "<"},   {0x203A, ">"},   {0x02C6, "^"},
     {0x02DC, "~"},   {0x0152, "OE"},  {0x0153, "oe"},  {0x0160, "S"},   {0x0161, "s"},
     {0x017D, "Z"},   {0x017E, "z"},   {0x0178, "Y"},   {0x2020, "+"},
@@ -209,16 +213,8 @@ constexpr bool cp850PlacesOntoItself() {
 }
 static_assert(cp850PlacesOntoItself());
 
-// The characters that a symbol font's bullets are drawn with: the middle dot 0xFA, like \bullet.
-// clang-format off
-constexpr uint16_t BULLET_SHAPES[] = {
-    0x2022, 0x2023, 0x2043, 0x2219,  // • ‣ ⁃ ∙
-    0x25A0, 0x25A1, 0x25AA, 0x25AB,  // ■ □ ▪ ▫
-    0x25C6, 0x25C7, 0x25CB, 0x25CF,  // ◆ ◇ ○ ●
-    0x25E6, 0x2713, 0x2714, 0x2756,  // ◦ ✓ ✔ ❖
-    0x27A2, 0x27A4,                  // ➢ ➤
-};
-// clang-format on
+// In a symbol font the black square is a bullet too, which elsewhere is code page 850's 0xFE.
+constexpr uint16_t BLACK_SQUARE = 0x25A0;
 
 using SymbolFontBytes = std::array<Placement, 0xE0>;  // bytes 0x20-0xFF
 
@@ -226,10 +222,7 @@ constexpr SymbolFontBytes placeSymbolFont(const std::array<uint16_t, 0xE0>& char
   SymbolFontBytes bytes{};
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint16_t c = characters[i];
-    Placement p = c == 0 ? NOWHERE : lookUp(c);
-    for (uint16_t shape : BULLET_SHAPES) {
-      if (c == shape) p = byteAlone(0xFA);
-    }
+    const Placement p = c == 0 ? NOWHERE : c == BLACK_SQUARE ? byteAlone(0xFA) : lookUp(c);
     bytes[i] = p.length == UNPLACED ? QUESTION_MARK : p;
   }
   return bytes;

@@ -62,8 +62,9 @@ FontSet symbolFontOfName(std::string_view name);
 
 // The placement of a byte 0x20-0xFF in a font of \fcharset2: in a font named Symbol by the Adobe
 // Symbol encoding, in Zapf Dingbats by its own, and placed as any character is (a Greek letter
-// as its Latin letters), but a bullet shape (• ● ▪ ◆ ❖ ➢ ✓ ■ ...) is the middle dot 0xFA; a byte
-// of neither encoding, and every byte of any other font, is '?'. The space stays a space.
+// as its Latin letters, a bullet shape such as • ● ▪ ◆ ❖ ➢ ✓ the middle dot 0xFA, and so is the
+// black square ■ here); a byte of neither encoding, and every byte of any other font, is '?'.
+// The space stays a space.
 const Placement& placeSymbolFontByte(FontSet font, uint8_t byte);
 
 // In a list label in a symbol font every character is the bullet 0xFA but the ASCII digits, '.',

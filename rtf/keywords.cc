@@ -303,8 +303,9 @@ constexpr bool isSymbolFontGlyph(uint16_t c) { return c >= 0xF020 && c <= 0xF0FF
 
 // \uN: the character N (taken modulo 2^16, so that a negative N is N + 65536), placed; then the
 // next \ucN items of fallback are skipped. A character without a place leaves its fallback as
-// the text, or is a '?' when the file gives none (\uc0). A surrogate pair is one character: its
-// second half, after the first, adds nothing and skips its fallback. In a symbol font (by its
+// the text, or is a '?' when the file gives none (\uc0). A surrogate pair is one character, a
+// '?' for its first half (whose fallback is skipped); the second half, after the first, adds
+// nothing and skips its fallback. In a symbol font (by its
 // \fcharset2 or its name) U+F020-U+F0FF is the font's byte N - 0xF000, read as the font's text,
 // and in a list label in such a font every character but the digits, '.', '(' and ')' is the
 // bullet. \u without digits does nothing.
@@ -325,11 +326,13 @@ RtfResult placeUnicodeWord() {
     Reader.fallbackLeft = Reader.unicodeSkip;
     return r;
   }
-  const Placement placed = placeUnicode(c);
-  if (placed.length == UNPLACED) {
-    Reader.highSurrogate = isHighSurrogate(c);
-    return Reader.unicodeSkip == 0 ? emitChar('?') : RTF_OK;
+  if (isHighSurrogate(c)) {
+    Reader.highSurrogate = 1;
+    Reader.fallbackLeft = Reader.unicodeSkip;
+    return emitChar('?');
   }
+  const Placement placed = placeUnicode(c);
+  if (placed.length == UNPLACED) return Reader.unicodeSkip == 0 ? emitChar('?') : RTF_OK;
   for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
   Reader.fallbackLeft = Reader.unicodeSkip;
   return RTF_OK;

@@ -585,8 +585,8 @@ RtfResult parseRtfStream(std::FILE* in) {
       const uint8_t* const last = keepsHighBytes() ? findRunStop<false>(first, Input.end)
                                                    : findRunStop<true>(first, Input.end);
       if (last != first) {
-        if ((Reader.fallbackLeft | Reader.leadByte | Reader.highSurrogate | Reader.textRoute) !=
-            0) [[unlikely]] {
+        if ((Reader.fallbackLeft | Reader.leadByte | Reader.highSurrogate | Reader.textRoute) != 0)
+            [[unlikely]] {
           if (Reader.leadByte != 0) {
             Reader.leadByte = 0;
             if (isTrailByte(*first)) ++first;

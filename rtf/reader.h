@@ -87,10 +87,10 @@ constexpr uint16_t FONT_DEFAULT = 0xFFFF;  // the current font is the default fo
 using FontSet = uint8_t;
 constexpr FontSet FONT_SET_DOCUMENT = 0;
 constexpr FontSet FONT_CHARSET_BITS = 0x1F;
-constexpr FontSet FONT_SYMBOL_CHARSET = 0x20;       // \fcharset2
-constexpr FontSet FONT_NAMED_SYMBOL = 0x40;         // "Symbol"
-constexpr FontSet FONT_NAMED_DINGBATS = 0x80;       // "Zapf Dingbats"
-constexpr FontSet FONT_NAMED_OTHER_SYMBOL = 0xC0;   // Wingdings, Webdings, OpenSymbol, StarSymbol
+constexpr FontSet FONT_SYMBOL_CHARSET = 0x20;      // \fcharset2
+constexpr FontSet FONT_NAMED_SYMBOL = 0x40;        // "Symbol"
+constexpr FontSet FONT_NAMED_DINGBATS = 0x80;      // "Zapf Dingbats"
+constexpr FontSet FONT_NAMED_OTHER_SYMBOL = 0xC0;  // Wingdings, Webdings, OpenSymbol, StarSymbol
 constexpr FontSet FONT_NAME_BITS = 0xC0;
 static_assert(CHARSET_COUNT + 1 <= FONT_CHARSET_BITS);
 

@@ -232,11 +232,12 @@ TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
         "<CRLF>",
         "<CRLF>? ??? \"Office for Mac\"? ?? ???????.<CRLF>"},
        {"<E3>Office", "<80><F1><80><C7>", "?t?@?C", "?R\""}},
-      // \uN under \uc0: a bullet, dashes and quotes; CJK letters and the list's arrow as '?'.
+      // \uN under \uc0: a bullet, dashes and quotes; CJK letters as '?', the list's arrow as
+      // a bullet.
       {"pub-special-chars.rtf",
        {"?????????????",
-        "?<09><FA><CRLF>?<09>-<CRLF>?<09>-<CRLF>?<09>'<CRLF>?<09>'<CRLF>"
-        "?<09>\"<CRLF>?<09>\"<CRLF>"},
+        "<FA><09><FA><CRLF><FA><09>-<CRLF><FA><09>-<CRLF><FA><09>'<CRLF><FA><09>'<CRLF>"
+        "<FA><09>\"<CRLF><FA><09>\"<CRLF>"},
        {}},
       // Tables: one paragraph per row, cells separated by tabs.
       {"pub-table-word.rtf",
