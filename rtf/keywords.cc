@@ -312,8 +312,8 @@ constexpr bool isSymbolFontGlyph(uint16_t c) { return c >= 0xF020 && c <= 0xF0FF
 RtfResult placeUnicodeWord() {
   if (!Reader.wordHasParam) return RTF_OK;
   const uint16_t c = unsignedShortParam();
-  const bool pairEnds = Reader.highSurrogate != 0 && isLowSurrogate(c);
-  Reader.highSurrogate = 0;
+  const bool pairEnds = Reader.pending == PENDING_LOW_SURROGATE && isLowSurrogate(c);
+  Reader.pending = 0;
   if (pairEnds) {
     Reader.fallbackLeft = Reader.unicodeSkip;
     return RTF_OK;
@@ -327,7 +327,7 @@ RtfResult placeUnicodeWord() {
     return r;
   }
   if (isHighSurrogate(c)) {
-    Reader.highSurrogate = 1;
+    Reader.pending = PENDING_LOW_SURROGATE;
     Reader.fallbackLeft = Reader.unicodeSkip;
     return emitChar('?');
   }

@@ -349,6 +349,22 @@ FontSet currentFontSet() {
 
 namespace {
 
+// Reader.textRoute from what it depends on; most text has no route, which is quickly seen.
+[[gnu::always_inline]] inline void refreshTextRoute() {
+  TextRoute route = ROUTE_PLAIN;
+  if (Reader.fontTable != FONT_TABLE_NONE) [[unlikely]] {
+    if (Reader.fontTable == FONT_TABLE_NAMES) route = ROUTE_FONT_NAME;
+  } else if (const FontSet set = currentFontSet();
+             (set & (FONT_SYMBOL_CHARSET | FONT_NAME_BITS)) != 0) [[unlikely]] {
+    if (Reader.listLabel) {
+      route = ROUTE_LIST_LABEL;
+    } else if (set & FONT_SYMBOL_CHARSET) {
+      route = ROUTE_SYMBOL_FONT;
+    }
+  }
+  Reader.textRoute = route;
+}
+
 // The character set of the text's bytes: the current font's where the font table declares one
 // and the document's set is translated, otherwise the document's.
 Charset textCharset() {
@@ -404,17 +420,17 @@ RtfResult emitRoutedByte(uint8_t c) {
 // of that character, whatever its value: a trail byte in the ASCII range is no letter of the
 // text.
 RtfResult emitTextByte(uint8_t c) {
-  Reader.highSurrogate = 0;
-  if (Reader.leadByte != 0) [[unlikely]] {
-    Reader.leadByte = 0;
-    if (isTrailByte(c)) return RTF_OK;
+  if (Reader.pending != 0) [[unlikely]] {
+    const bool trails = Reader.pending == PENDING_TRAIL_BYTE && isTrailByte(c);
+    Reader.pending = 0;
+    if (trails) return RTF_OK;
   }
   if (Reader.textRoute != ROUTE_PLAIN) [[unlikely]]
     return emitRoutedByte(c);
   if (c < 0x80) return emitChar(c);
   const Charset set = textCharset();
   emitPlacement(placeHighByte(set, c));
-  Reader.leadByte = isLeadByte(set, c);
+  Reader.pending = isLeadByte(set, c) ? PENDING_TRAIL_BYTE : 0;
   return RTF_OK;
 }
 
@@ -433,6 +449,24 @@ RtfResult takeHexDigit(int c) {
     return RTF_OK;
   }
   return emitTextByte(v);
+}
+
+// The start of a run of plain text [first, last) where a character is pending or fallback is
+// still to be skipped, or the whole run where the text route reads it byte by byte. Returns
+// where the rest of the run, to be emitted as it is, begins.
+[[gnu::noinline]] const uint8_t* takeRunSpecially(const uint8_t* first, const uint8_t* last) {
+  if (Reader.pending == PENDING_TRAIL_BYTE) {
+    Reader.pending = 0;
+    if (isTrailByte(*first)) ++first;
+  }
+  const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
+  Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
+  first += skipped;
+  if (first != last) Reader.pending = 0;
+  if (Reader.textRoute != ROUTE_PLAIN) {
+    for (; first != last; ++first) (void)emitRoutedByte(*first);
+  }
+  return first;
 }
 
 // One control word or symbol of a \uN fallback, skipped: a \' escape takes its two digits
@@ -533,13 +567,16 @@ RtfResult actOnControl(const ControlScan& scan) {
     Reader.lastLongParam = static_cast<int32_t>(value);
   }
   Reader.wordHasParam = scan.hasParam;
-  // A lead byte's character ends at any control but the \' escape of its trail byte.
-  if (Reader.leadByte != 0 && !(scan.length == 1 && scan.text[0] == '\'')) [[unlikely]]
-    Reader.leadByte = 0;
   const std::string_view word(scan.text, scan.length);
-  // The first half of a surrogate pair waits, past its fallback, for a \uN of the second.
-  if (Reader.highSurrogate != 0 && Reader.fallbackLeft == 0 && word != "u") [[unlikely]]
-    Reader.highSurrogate = 0;
+  // A lead byte's character ends at any control but the \' escape of its trail byte; the first
+  // half of a surrogate pair waits, past its fallback, for the \uN of the second.
+  if (Reader.pending != 0) [[unlikely]] {
+    const char only = scan.length == 1 ? scan.text[0] : '\0';
+    const bool waits = Reader.pending == PENDING_TRAIL_BYTE
+                           ? only == '\''
+                           : Reader.fallbackLeft != 0 || only == 'u';
+    if (!waits) Reader.pending = 0;
+  }
   if (Reader.fallbackLeft != 0) [[unlikely]]
     return skipControl(word);
   return lookupKeyword(word, param, scan.hasParam);
@@ -547,20 +584,7 @@ RtfResult actOnControl(const ControlScan& scan) {
 
 }  // namespace
 
-void updateTextRoute() {
-  TextRoute route = ROUTE_PLAIN;
-  if (Reader.fontTable == FONT_TABLE_NAMES) {
-    route = ROUTE_FONT_NAME;
-  } else if (Reader.fontTable == FONT_TABLE_NONE) {
-    const FontSet set = currentFontSet();
-    if (Reader.listLabel && (set & (FONT_SYMBOL_CHARSET | FONT_NAME_BITS)) != 0) {
-      route = ROUTE_LIST_LABEL;
-    } else if (set & FONT_SYMBOL_CHARSET) {
-      route = ROUTE_SYMBOL_FONT;
-    }
-  }
-  Reader.textRoute = route;
-}
+void updateTextRoute() { refreshTextRoute(); }
 
 void resetReader() {
   Reader = ReaderState{};
@@ -579,26 +603,15 @@ RtfResult parseRtfStream(std::FILE* in) {
   Hex = {0, 2};
   for (;;) {
     // Plain text straight from the block, handed on as one run (after the trail byte of a
-    // lead byte, a '?', or the fallback bytes of a \uN that are still to be skipped).
+    // lead byte, or the fallback bytes of a \uN that are still to be skipped; byte by byte
+    // where the text route says so).
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
       const uint8_t* first = Input.pos;
       const uint8_t* const last = keepsHighBytes() ? findRunStop<false>(first, Input.end)
                                                    : findRunStop<true>(first, Input.end);
       if (last != first) {
-        if ((Reader.fallbackLeft | Reader.leadByte | Reader.highSurrogate | Reader.textRoute) != 0)
-            [[unlikely]] {
-          if (Reader.leadByte != 0) {
-            Reader.leadByte = 0;
-            if (isTrailByte(*first)) ++first;
-          }
-          const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
-          Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
-          first += skipped;
-          if (first != last) Reader.highSurrogate = 0;
-          if (Reader.textRoute != ROUTE_PLAIN) {
-            for (; first != last; ++first) (void)emitRoutedByte(*first);
-          }
-        }
+        if ((Reader.fallbackLeft | Reader.pending | Reader.textRoute) != 0) [[unlikely]]
+          first = takeRunSpecially(first, last);
         Input.pos = last;
         if (last != first) emitRun(first, static_cast<size_t>(last - first));
         continue;
@@ -654,8 +667,7 @@ RtfResult openGroup() {
   if (RtfResult r = Reader.groups.push(Reader); r != RTF_OK) return r;
   Reader.mode = MODE_TEXT;
   Reader.fallbackLeft = 0;
-  Reader.leadByte = 0;
-  Reader.highSurrogate = 0;
+  Reader.pending = 0;
   ++Reader.groupDepth;
   return RTF_OK;
 }
@@ -666,9 +678,8 @@ RtfResult closeGroup() {
   static_cast<GroupState&>(Reader) = Reader.groups.top();
   Reader.groups.pop();
   Reader.fallbackLeft = 0;
-  Reader.leadByte = 0;
-  Reader.highSurrogate = 0;
-  updateTextRoute();
+  Reader.pending = 0;
+  refreshTextRoute();
   --Reader.groupDepth;
   // Leaving a field instruction (not a group inside one).
   if (closing == DEST_FIELD_INSTRUCTION && Reader.destination != DEST_FIELD_INSTRUCTION) {

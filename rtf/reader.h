@@ -147,6 +147,10 @@ enum TextRoute : uint8_t {
   ROUTE_SYMBOL_FONT = 2,
   ROUTE_LIST_LABEL = 3,
 };
+// The second half of a character the reader waits for (Reader.pending).
+constexpr uint8_t PENDING_TRAIL_BYTE = 1;     // a double-byte set's lead byte was read
+constexpr uint8_t PENDING_LOW_SURROGATE = 2;  // the latest \uN was the first half of a pair
+
 constexpr int FONT_NAME_MAX = 24;  // a longer name is none that the reader knows
 
 // Everything an opening brace saves and its closing brace restores, saved and restored whole: a
@@ -216,8 +220,7 @@ constexpr int GROUP_STACK_BLOCKS = 128;  // 8 MiB of records
 struct ReaderState : GroupState {
   Charset charset;               // not saved with groups
   uint8_t fallbackLeft;          // fallback items of the latest \uN still to skip
-  uint8_t leadByte;              // a double-byte set's lead byte was read: the next byte trails
-  uint8_t highSurrogate;         // the latest \uN was the first half of a surrogate pair
+  uint8_t pending;               // PENDING_TRAIL_BYTE, PENDING_LOW_SURROGATE or 0
   TextRoute textRoute;           // by the current font, list label and font table part
   uint8_t discardEscape;         // the \' or \bin data in progress is a skipped item
   uint8_t fieldResultSkipped;    // the field's \fldrslt is left out: its field was placed
