@@ -150,6 +150,4 @@ void reportProblem(const char* consoleLine, const char* boxText) {
   }
 }
 
-void reportParseError(int code) {
-  std::fprintf(batchConsole(), "error %d parsing rtf\n", code);
-}
+void reportParseError(int code) { std::fprintf(batchConsole(), "error %d parsing rtf\n", code); }
