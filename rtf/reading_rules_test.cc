@@ -21,7 +21,7 @@ class ReadingRulesTest : public RtfTest {
   void expectBodies(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(toHex(c.rtf));
-      EXPECT_EQ(c.body, bodyOf(c.rtf));
+      EXPECT_EQ(c.body, bodyOf(inDocument(c.rtf)));
     }
   }
 };
@@ -80,7 +80,7 @@ TEST_F(ReadingRulesTest, DoubleByteCharacterSets) {
       {"\\ansicpg949\\'b1\\'dbA\\'feB", "??A??"},
       {"\\ansicpg950 \xA4\xA4\xA4@x\\'80x", "????x?x"},
       // A byte that cannot follow a lead byte is read as itself.
-      {"\\ansicpg932\\'83 t\\'831\\'83\\'0a", "? t?1?<CRLF>"},
+      {"\\ansicpg932\\'83 t\\'831\\'83\\'0a", "? t?1?<0A>"},
       // A character ends at a brace and at a control other than \', not at a line end.
       {"\\ansicpg932{\\'83}t\\'83{t}", "?t?t"},
       {"\\ansicpg932\\'83\\tab t\\'83\\par t\\'83\\bin1 t", "?<09>t?<CRLF>t?t"},
@@ -104,7 +104,7 @@ TEST_F(ReadingRulesTest, DoubleByteCharacterSets) {
   const std::string prologue = "\\ansicpg932 ";
   const std::string text(RTF_INPUT_BLOCK_SIZE - prologue.size() - 1, 'a');
   EXPECT_EQ(text + "??.", bodyOf(prologue + text + "\x83t."));
-  const Parsed page = parseRtf(JAPANESE + "{\\header\\'83t\\f1 \\'e9}{\\footer \x83@x}");
+  const Parsed page = parseRtf(inDocument(JAPANESE + "{\\header\\'83t\\f1 \\'e9}{\\footer \x83@x}"));
   EXPECT_EQ("??\x82", page.header);
   EXPECT_EQ("??x", page.footer);
 }
@@ -153,7 +153,7 @@ TEST_F(ReadingRulesTest, FontCharacterSets) {
        "<E9><9B><E8>"},
       {"\\pc\\deff0{\\fonttbl{\\f0\\fcharset77 M;}}\\'e9", "<E9>"},
   });
-  const Parsed page = parseRtf(JAPANESE + "{\\header\\f1 caf\\'e9}{\\footer caf\\'e9}");
+  const Parsed page = parseRtf(inDocument(JAPANESE + "{\\header\\f1 caf\\'e9}{\\footer caf\\'e9}"));
   EXPECT_EQ("caf\x82", page.header);
   EXPECT_EQ("caf?", page.footer);
 }
@@ -256,7 +256,7 @@ TEST_F(ReadingRulesTest, LinesAndTables) {
       {"A\\cell\\chpgn", "A<09><pgn>"},
       {"{\\fonttbl A\\cell\\row}x", "x"},
   });
-  const Parsed header = parseRtf("{\\header A\\cell B\\cell\\row}x");
+  const Parsed header = parseRtf(inDocument("{\\header A\\cell B\\cell\\row}x"));
   EXPECT_EQ("AB", header.header);  // cells are a body matter
   EXPECT_EQ("x", readableBody(header.body));
 }
@@ -285,8 +285,8 @@ TEST_F(ReadingRulesTest, Fields) {
        "p.<pgn>"},
   });
   const Parsed page = parseRtf(
-      "{\\header\\pard\\plain Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
-      "{\\footer {\\field{\\*\\fldinst DATE}{\\fldrslt 1.1.}}}");
+      inDocument("{\\header\\pard\\plain Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
+                 "{\\footer {\\field{\\*\\fldinst DATE}{\\fldrslt 1.1.}}}"));
   EXPECT_EQ("Page " + hex("FF 07 40 6E 02 04 06 FF"), page.header);
   EXPECT_EQ(hex("FF 07 40 6E 05 07 06 FF"), page.footer);  // the date's 0x00 as placeholder
 }
@@ -308,13 +308,13 @@ TEST_F(ReadingRulesTest, ParagraphEndsInPageTexts) {
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.rtf);
-    const Parsed parsed = parseRtf(c.rtf);
+    const Parsed parsed = parseRtf(inDocument(c.rtf));
     EXPECT_EQ(c.header, parsed.header);
     std::string footerRtf = c.rtf;
     for (size_t at; (at = footerRtf.find("\\header")) != std::string::npos;) {
       footerRtf.replace(at, 7, "\\footer");
     }
-    const Parsed footer = parseRtf(footerRtf);
+    const Parsed footer = parseRtf(inDocument(footerRtf));
     EXPECT_EQ(c.header, footer.footer);
   }
 }
