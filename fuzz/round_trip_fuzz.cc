@@ -66,8 +66,8 @@ Framed frameObject(const uint8_t* data, size_t size, size_t at) {
 
 // A page text made safe: its text area in the document we convert, and the text it comes back
 // as. Items: whole fields of sub-type 0-2 (written canonically) and bytes other than 0x00 and
-// 0x05 (which stands for the 0x00 of a date field in a captured text); no 0xFF may stand two bytes before an '@', since the expansion passes would read
-// a field there.
+// 0x05 (which stands for the 0x00 of a date field in a captured text); no 0xFF may stand two bytes
+// before an '@', since the expansion passes would read a field there.
 struct PageText {
   std::string area;  // PAGE_TEXT_AREA bytes
   std::string back;  // the captured text with 0x00 for a date's sub-type

@@ -167,8 +167,7 @@ TEST_F(DocToRtf, HeaderFieldMustFitInTheTextArea) {
   // A date field at offset 128 of the object would end at 135, past the area: it is no
   // field, and its sub-type byte 0x00 (offset 132) ends the text.
   const std::string text = std::string(121, 't') + DATE.substr(0, 7);
-  const std::string expected =
-      "\r\n{\\header\\f0 " + std::string(121, 't') + "\xFF\\'07@n}";
+  const std::string expected = "\r\n{\\header\\f0 " + std::string(121, 't') + "\xFF\\'07@n}";
   EXPECT_EQ(toHex(body(pageObject(1, text))), toHex(expected));
   // One byte earlier it fits and is expanded.
   const std::string fits = std::string(120, 't') + DATE;
@@ -298,6 +297,16 @@ TEST_F(DocToRtf, ObjectTooShortForItsFieldsReadsZeros) {
   EXPECT_EQ(body(settings(0, 1) + outline(0, {9}) + hex("FF 02 10")), "\\li0 X. \\li0 I. ");
   // A field without its sub-type byte after a time field reads as a date.
   EXPECT_EQ(body(TIME + hex("FF 03 40 FF")), TIME_RTF + DATE_RTF);
+}
+
+// A CR is the paragraph end with the LF after it, also where the LF stands in the next input
+// block, and a character \'0d where no LF follows: before an object, or at the end.
+TEST_F(DocToRtf, CarriageReturnAtTheEdgeOfABlock) {
+  const std::string full(DOC_INPUT_BLOCK_SIZE - 1, 'a');
+  EXPECT_EQ(body(full + hex("0D 0A") + "b"), full + "\r\n\\par b");
+  EXPECT_EQ(body(full + hex("0D") + "b"), full + "\\'0db");
+  EXPECT_EQ(body(full + hex("0D")), full + "\\'0d");
+  EXPECT_EQ(body(hex("0D") + BOLD_ON + hex("0A")), "\\'0d\\b \\'0a");
 }
 
 TEST_F(DocToRtf, SpecialByteAtAnyPlaceOfARun) {

@@ -360,8 +360,8 @@ constexpr bool fieldsLieInTheirBlocks() {
 }
 static_assert(fieldsLieInTheirBlocks());
 
-// The hash index: open addressing over INDEX_SLOTS slots, each the row number + 1 or 0 for empty. The
-// hash mixes the length with the first, middle and last byte, which tells the rows apart well
+// The hash index: open addressing over INDEX_SLOTS slots, each the row number + 1 or 0 for empty.
+// The hash mixes the length with the first, middle and last byte, which tells the rows apart well
 // enough that most lookups, known word or not, end at the first or second slot.
 constexpr int INDEX_SLOTS = 1024;
 static_assert(INDEX_SLOTS > 2 * KEYWORD_COUNT);

@@ -493,8 +493,8 @@ RtfResult endOfDocument() {
     const uint8_t* const from = Input.hasPushedBack ? &Input.pushedBack : Input.pos;
     const uint8_t* const to = Input.hasPushedBack ? from + 1 : Input.end;
     Input.hasPushedBack = false;
-    const uint8_t* const stop = std::find_if(
-        from, to, [](uint8_t c) { return c == '}' || c == END_OF_FILE_BYTE; });
+    const uint8_t* const stop =
+        std::find_if(from, to, [](uint8_t c) { return c == '}' || c == END_OF_FILE_BYTE; });
     if (stop != to) {
       endInput();
       return *stop == '}' ? RTF_ERR_UNMATCHED_CLOSE : RTF_OK;

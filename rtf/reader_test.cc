@@ -62,7 +62,8 @@ TEST_F(ReaderTest, GroupsBalanceOrReportTheirError) {
 }
 
 TEST_F(ReaderTest, GroupRestoresPropertiesDestinationAndMode) {
-  const Parsed parsed = parseRtf(inDocument("{\\b\\ul\\li720\\qc\\cols2\\margl99 in {\\b0 x}y}z{\\header h}b"));
+  const Parsed parsed =
+      parseRtf(inDocument("{\\b\\ul\\li720\\qc\\cols2\\margl99 in {\\b0 x}y}z{\\header h}b"));
   EXPECT_EQ("<b><u>in </b>x<b>y</b></u>zb", readableBody(parsed.body));
   EXPECT_EQ("h", parsed.header);
   EXPECT_EQ(0, Reader.paraProps.leftIndent);
@@ -173,11 +174,11 @@ TEST_F(ReaderTest, BinaryDataIsTakenAsData) {
   };
   const Case cases[] = {
       {"\\bin3 }{xy", RTF_OK, "}{xy"},
-      {"\\bin3}{xy", RTF_OK, "}{xy"},          // the first data byte is the pushed back one
+      {"\\bin3}{xy", RTF_OK, "}{xy"},            // the first data byte is the pushed back one
       {"{{\\pict\\bin4 {}\\}}y}", RTF_OK, "y"},  // stepped over in a skipped group
       {"{{\\bin0}x}", RTF_OK, "x"},              // no data: the brace closes the group
       {"{{\\bin-5 }x}", RTF_OK, "x"},
-      {"{\\li3{\\bin }x}", RTF_OK, "x"},         // no digits: no data, whatever came before
+      {"{\\li3{\\bin }x}", RTF_OK, "x"},       // no digits: no data, whatever came before
       {"\\bin2 \r\r\x41z", RTF_OK, "<0D>Az"},  // the CR after a CR is data
       {"\\bin2\r\rxy", RTF_OK, "<0D>xy"},      // ... also as a pushed back delimiter
       {"\\bin2\rxy", RTF_OK, "xy"},
