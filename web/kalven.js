@@ -401,7 +401,6 @@
     const keys = $('palmtop-keys');
     keys.style.width = canvas.offsetWidth + 'px';
     keys.classList.toggle('narrow', canvas.offsetWidth < 560);
-    page.palmtopScale = whole >= 1 ? whole : width / WIDTH;
   }
 
   // The keys of a touch screen: each button gives the palmtop the key the keyboard gives, a

@@ -541,6 +541,7 @@ LAYOUTS = [
     (360, 740, 1, True),     # a small phone
     (360, 740, 3, True),     # a phone of three device pixels to a CSS pixel
     (1024, 768, 1, False),   # a small desktop window
+    (1380, 800, 1, False),   # where twice the size fits only while the page has no scroll bar
     (1920, 1080, 1, True),   # a large touch screen
 ]
 
@@ -680,6 +681,10 @@ def check_layout(browser, ratio, touch, what, checks):
     """The page as loaded in the window: True when it shows the key buttons."""
     browser.evaluate('document.getElementById("palmtop").scrollIntoView({block: "center"})')
     at = browser.evaluate(GEOMETRY)
+    # The page has settled: a few frames later it lies where it lay.
+    browser.evaluate('new Promise((r) => { let n = 5; const next = () => --n ? '
+                     'requestAnimationFrame(next) : r(); requestAnimationFrame(next); })')
+    checks.check(browser.evaluate(GEOMETRY) == at, what + 'the palmtop stays at its size')
     checks.check(not at['console'] and not at['command'], what + 'no console before a file')
     checks.check(at['scrollWidth'] <= at['windowWidth'], what + 'no horizontal scroll',
                  'the page is %s pixels wide' % at['scrollWidth'])
