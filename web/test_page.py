@@ -190,12 +190,16 @@ def run_batch(kalven, switch, data, workdir, name):
     if os.path.exists(target):
         with open(target, 'rb') as f:
             output = f.read()
-    return done.returncode, done.stdout.decode('latin-1'), done.stderr.decode('latin-1'), output
+    # The messages name the input as it was given, without the folder it was given in.
+    errors = done.stderr.decode('latin-1').replace(folder + os.sep, '')
+    return done.returncode, done.stdout.decode('latin-1'), errors, output
 
 
 def page_lines(result, stream):
-    """What the page showed of one stream, as the console would have it."""
-    return ''.join(line['text'] + '\n' for line in result['lines'] if line['stream'] == stream)
+    """What the page showed of one stream, as the console would have it, the input named
+    without the page's folder for it."""
+    return ''.join(line['text'].replace('"/in/', '"') + '\n' for line in result['lines']
+                   if line['stream'] == stream)
 
 
 def console_text(text):
@@ -411,7 +415,8 @@ def test_batch(browser, args, work, checks):
         ('example.rtf', example_rtf, 'dropped', 'auto', '/r', 'kalven /r example.rtf example.doc'),
         # RTF content under a Memo document's name: the content decides.
         ('LETTER.DOC', example_rtf, 'chosen', 'auto', '/r', 'kalven /r LETTER.DOC LETTER.DOC'),
-        # The direction chosen by hand wins over the content.
+        # The direction chosen by hand wins over the content: the batch program refuses a file
+        # that is no RTF.
         ('plain.txt', b'Text\r\nwith \x7b\\b bold\x7d\r\n', 'chosen', 'r', '/r',
          'kalven /r plain.txt plain.doc'),
         # An object of unknown type 0x55 between two words; a name a shell would split.
