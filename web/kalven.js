@@ -384,7 +384,7 @@
   // The screen's size: the largest whole multiple of its 640x200 pixels that fits the card, so
   // that every pixel is a square of whole pixels; where even one does not fit (a phone held
   // upright), the card's width. Drawn pixelated, unless it is shrunk below the display's own
-  // pixels, where every other row would be left out: then smoothed.
+  // pixels, where whole rows and columns would be left out: then smoothed.
   function fitPalmtop() {
     const canvas = $('palmtop');
     const card = $('palmtop-section');

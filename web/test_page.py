@@ -557,7 +557,8 @@ GEOMETRY = r'''(() => {
     return [r.left + scrollX, r.top + scrollY, r.right + scrollX, r.bottom + scrollY]; };
   const inset = (element, [left, top, right, bottom]) => {
     const s = getComputedStyle(element);
-    const side = (name) => parseFloat(s['border' + name + 'Width']) + parseFloat(s['padding' + name]);
+    const side = (name) => parseFloat(s['border' + name + 'Width']) +
+                           parseFloat(s['padding' + name]);
     return [left + side('Left'), top + side('Top'), right - side('Right'), bottom - side('Bottom')];
   };
   const card = document.getElementById('palmtop-section');
@@ -625,13 +626,19 @@ SHOT_AGAINST_CANVAS = r'''async (encoded) => {
 PICTURES_DIFFER = r'''async (one, other) => {
   const decode = DECODE_PNG;
   const [a, b] = [await decode(one), await decode(other)];
-  if (a.width !== b.width || a.height !== b.height) return {sizes: [a.width, a.height, b.width, b.height]};
+  if (a.width !== b.width || a.height !== b.height) {
+    return {sizes: [a.width, a.height, b.width, b.height]};
+  }
   let differ = 0, box = null;
   for (let i = 0; i < a.data.length; i += 4) {
-    if (a.data[i] === b.data[i] && a.data[i + 1] === b.data[i + 1] && a.data[i + 2] === b.data[i + 2]) continue;
+    if (a.data[i] === b.data[i] && a.data[i + 1] === b.data[i + 1] &&
+        a.data[i + 2] === b.data[i + 2]) {
+      continue;
+    }
     const x = (i / 4) % a.width, y = Math.floor(i / 4 / a.width);
     ++differ;
-    box = box ? [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x), Math.max(box[3], y)] : [x, y, x, y];
+    box = box ? [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x),
+                 Math.max(box[3], y)] : [x, y, x, y];
   }
   return {differ, box};
 }'''.replace('DECODE_PNG', DECODE_PNG)
@@ -817,10 +824,14 @@ FONTS_CONF = '''<?xml version="1.0"?>
 <fontconfig>
   <dir>%(folder)s</dir>
   <cachedir>%(folder)s/cache</cachedir>
-  <alias binding="same"><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>serif</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>system-ui</family><prefer><family>DejaVu Sans</family></prefer></alias>
-  <alias binding="same"><family>monospace</family><prefer><family>DejaVu Sans Mono</family></prefer></alias>
+  <alias binding="same"><family>sans-serif</family>
+    <prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>serif</family>
+    <prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>system-ui</family>
+    <prefer><family>DejaVu Sans</family></prefer></alias>
+  <alias binding="same"><family>monospace</family>
+    <prefer><family>DejaVu Sans Mono</family></prefer></alias>
   <match target="font">
     <edit name="antialias" mode="assign"><bool>true</bool></edit>
     <edit name="hinting" mode="assign"><bool>false</bool></edit>
@@ -911,7 +922,8 @@ def test_picture(args, url, work, checks):
         return
     checks.check(False, 'docs/web/page.png is the page as it is',
                  '%r; the page now is in %s; if the change is meant, take the picture anew: '
-                 'python3 web/picture.py --page %s --out docs/web/page.png' % (seen, now, args.page))
+                 'python3 web/picture.py --page %s --out docs/web/page.png'
+                 % (seen, now, args.page))
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
