@@ -192,6 +192,7 @@ namespace {
 
 constexpr int END_OF_INPUT = -1;
 constexpr uint8_t CR = 0x0D;
+constexpr uint8_t NUL = 0x00;
 constexpr uint8_t LF = 0x0A;
 constexpr uint8_t END_OF_FILE_BYTE = 0x1A;
 
@@ -215,12 +216,12 @@ struct HexEscape {
 };
 HexEscape Hex;
 
-// Bytes that end a run of plain text: the reader's own syntax, the line ends it drops, the end
-// of input, and the bytes the body writer turns into something else; and, where the character
-// set is translated, every byte from 0x80 up.
+// Bytes that end a run of plain text: the reader's own syntax, the line ends and the NUL it
+// drops, the end of input, and the bytes the body writer takes apart from text; and, where the
+// character set is translated, every byte from 0x80 up.
 constexpr std::array<bool, 256> buildRunStops(bool highHalf) {
   std::array<bool, 256> stops{};
-  for (uint8_t c : {uint8_t{'{'}, uint8_t{'}'}, uint8_t{'\\'}, CR, LF, END_OF_FILE_BYTE,
+  for (uint8_t c : {uint8_t{'{'}, uint8_t{'}'}, uint8_t{'\\'}, CR, LF, NUL, END_OF_FILE_BYTE,
                     uint8_t{0xFF}, uint8_t{MARK_PAGE_NUMBER}, uint8_t{MARK_TIME},
                     uint8_t{MARK_DATE}, uint8_t{MARK_PAGE_BREAK}}) {
     stops[c] = true;
@@ -374,7 +375,7 @@ Charset textCharset() {
 }
 
 void emitPlacement(const Placement& placed) {
-  for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
 }
 
 // A byte of a font's name in the font table: the name ends at ';' and says whether the font
@@ -402,15 +403,15 @@ RtfResult emitRoutedByte(uint8_t c) {
       noteFontNameByte(c);
       return RTF_OK;
     case ROUTE_LIST_LABEL:
-      return emitChar(staysInListLabel(c) ? c : LABEL_BULLET);
+      return emitTextChar(staysInListLabel(c) ? c : LABEL_BULLET);
     case ROUTE_SYMBOL_FONT:
-      if (c < 0x20) return emitChar(c);
+      if (c < 0x20) return emitTextChar(c);
       emitPlacement(placeSymbolFontByte(currentFontSet(), c));
       return RTF_OK;
     case ROUTE_PLAIN:
       break;
   }
-  return emitChar(c);
+  return emitTextChar(c);
 }
 
 }  // namespace
@@ -427,7 +428,7 @@ RtfResult emitTextByte(uint8_t c) {
   }
   if (Reader.textRoute != ROUTE_PLAIN) [[unlikely]]
     return emitRoutedByte(c);
-  if (c < 0x80) return emitChar(c);
+  if (c < 0x80) return emitTextChar(c);
   const Charset set = textCharset();
   emitPlacement(placeHighByte(set, c));
   Reader.pending = isLeadByte(set, c) ? PENDING_TRAIL_BYTE : 0;
@@ -582,6 +583,24 @@ RtfResult actOnControl(const ControlScan& scan) {
   return lookupKeyword(word, param, scan.hasParam);
 }
 
+// The document has ended: what follows is not read, but a closing brace in it is the error of a
+// brace that closes no group.
+RtfResult endOfDocument() {
+  for (;;) {
+    const uint8_t* const from = Input.hasPushedBack ? &Input.pushedBack : Input.pos;
+    const uint8_t* const to = Input.hasPushedBack ? from + 1 : Input.end;
+    Input.hasPushedBack = false;
+    const uint8_t* const stop =
+        std::find_if(from, to, [](uint8_t c) { return c == '}' || c == END_OF_FILE_BYTE; });
+    if (stop != to) {
+      endInput();
+      return *stop == '}' ? RTF_ERR_UNMATCHED_CLOSE : RTF_OK;
+    }
+    Input.pos = Input.end;
+    if (!refill()) return RTF_OK;
+  }
+}
+
 }  // namespace
 
 void updateTextRoute() { refreshTextRoute(); }
@@ -627,7 +646,7 @@ RtfResult parseRtfStream(std::FILE* in) {
         if (Reader.mode == MODE_TEXT) Reader.discardEscape = 0;
         continue;
       }
-      if (RtfResult r = emitChar(static_cast<uint8_t>(c)); r != RTF_OK) return r;
+      if (RtfResult r = emitTextChar(static_cast<uint8_t>(c)); r != RTF_OK) return r;
       continue;
     }
 
@@ -638,12 +657,15 @@ RtfResult parseRtfStream(std::FILE* in) {
         break;
       case '}':
         r = closeGroup();
+        // The group that the first brace opened has closed: the document ends there.
+        if (r == RTF_OK && Reader.groups.empty()) return endOfDocument();
         break;
       case '\\':
         r = scanControl(in);
         break;
       case LF:
       case CR:
+      case NUL:
         break;
       default:
         if (Reader.mode == MODE_TEXT) {
