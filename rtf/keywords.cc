@@ -1,6 +1,7 @@
 #include "rtf/keywords.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "rtf/code_pages.h"
@@ -470,12 +471,12 @@ RtfResult placeUnicodeWord() {
   return RTF_OK;
 }
 
-// The font that the parameter of \fN or \deffN names; a number outside the font table's range
-// names a font without a declaration.
+// The font that the parameter of \fN or \deffN names, modulo 2^16; a negative number names a
+// font without a declaration (the font table's range is that of the positive ones).
+static_assert(FONT_NUMBERS == INT16_MAX + 1);
 uint16_t fontNumber() {
   const int16_t n = shortParam();
-  return n >= 0 && n < FONT_NUMBERS ? static_cast<uint16_t>(n)
-                                    : static_cast<uint16_t>(FONT_NUMBERS);
+  return n >= 0 ? static_cast<uint16_t>(n) : static_cast<uint16_t>(FONT_NUMBERS);
 }
 
 // \fN and \fcharsetN in the font table: the font being declared, and its character set (a
