@@ -1,10 +1,20 @@
 #include "app/conversion.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
 #include "app/entry.h"
 #include "app/report.h"
 #include "files/files.h"
 
 namespace {
+
+constexpr uint8_t BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};  // UTF-8
+constexpr std::string_view RTF_START = "{\\rtf";
+constexpr size_t COPY_CHUNK = 64 * 1024;
+constexpr int END = -1;
 
 // The streams of the files this shell opens are unbuffered: the converters read and write in
 // large blocks of their own, which then go to the system as they are, without a copy through a
@@ -53,6 +63,78 @@ ConversionOutcome flushed(ConversionOutcome outcome, std::FILE* out) {
   return outcome;
 }
 
+bool isWhiteSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::FILE* openInput(const std::string& name, int* error) {
+  std::FILE* in = name == STANDARD_STREAM_NAME ? fileOpenStandardInput(error)
+                                               : fileOpenInput(name.c_str(), error);
+  if (in != nullptr) unbuffered(in);
+  return in;
+}
+
+// An input that cannot be read twice (a pipe, a terminal) is copied into a staging file, which
+// takes its place at its start. False when no staging file can be had; *readWhole is false when
+// the input could not be read to its end.
+bool makeRereadable(FilePtr& in, bool* readWhole, int* error) {
+  if (fileCanSeek(in.get())) return true;
+  FilePtr copy(fileOpenStaging(error));
+  if (!copy) return false;
+  unbuffered(copy.get());
+  char chunk[COPY_CHUNK];
+  size_t n = 0;
+  bool written = true;
+  while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
+    written = written && std::fwrite(chunk, 1, n, copy.get()) == n;
+  }
+  *readWhole = !std::ferror(in.get());
+  if (!written || std::fflush(copy.get()) != 0 || std::fseek(copy.get(), 0, SEEK_SET) != 0) {
+    *error = errno;
+    return false;
+  }
+  in = std::move(copy);
+  return true;
+}
+
+// Whether the bytes that next() hands out one at a time (END at the end) are RTF: after an
+// optional UTF-8 byte order mark and white space they begin with "{\rtf". *skipped: the bytes of
+// the mark and the white space, which are no text.
+template <typename Next>
+bool startsAsRtf(Next next, size_t* skipped) {
+  int c = next();
+  size_t mark = 0;
+  while (mark < sizeof BYTE_ORDER_MARK && c == BYTE_ORDER_MARK[mark]) {
+    ++mark;
+    c = next();
+  }
+  bool isRtf = mark == 0 || mark == sizeof BYTE_ORDER_MARK;
+  *skipped = mark;
+  while (isRtf && isWhiteSpace(c)) {
+    ++*skipped;
+    c = next();
+  }
+  for (size_t i = 0; isRtf && i < RTF_START.size(); ++i) {
+    isRtf = c == static_cast<uint8_t>(RTF_START[i]);
+    c = next();
+  }
+  return isRtf;
+}
+
+// Whether the input is RTF (startsAsRtf). Leaves the stream where its document begins: at that
+// "{" for RTF, else where it was.
+bool inputIsRtf(std::FILE* in) {
+  fpos_t start;
+  if (std::fgetpos(in, &start) != 0) return false;
+  size_t skipped = 0;
+  const bool isRtf = startsAsRtf([in] { return std::fgetc(in); }, &skipped);
+  if (std::fsetpos(in, &start) != 0) return isRtf;
+  if (isRtf) {
+    for (size_t i = 0; i < skipped; ++i) std::fgetc(in);
+  }
+  return isRtf;
+}
+
 }  // namespace
 
 ConversionOutcome convertDocFile(std::FILE* in, std::FILE* out, const Reporter& reporter) {
@@ -75,35 +157,48 @@ ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& 
   return flushed(rtfToMemo(rtf, doc, body, reporter), out);
 }
 
-int convertFile(const std::string& input, const std::string& output, FileConverter convert) {
+int convertFile(const std::string& input, const std::string& output, FileConverter convert,
+                bool readsRtf) {
   int error = 0;
-  FilePtr in(fileOpenInput(input.c_str(), &error));
-  if (!in) {
+  FilePtr in(openInput(input, &error));
+  bool readWhole = true;
+  if (!in || !makeRereadable(in, &readWhole, &error)) {
+    in.reset();
     reportCannotOpenInput(input, error);
+    return EXIT_CANNOT_OPEN;
+  }
+  // A file of the other direction would give a document of its bytes: refused before the output
+  // is touched. One that cannot be read even that far is left to the conversion, which fails.
+  const bool isRtf = inputIsRtf(in.get());
+  if (isRtf != readsRtf && !std::ferror(in.get())) {
+    in.reset();
+    reportWrongInput(input, isRtf);
     return EXIT_CANNOT_OPEN;
   }
   // A conversion onto its own input would read what it writes: refused before the output is
   // touched.
-  if (fileSameFile(input.c_str(), output.c_str())) {
+  const bool standard = input == STANDARD_STREAM_NAME || output == STANDARD_STREAM_NAME;
+  if (!standard && fileSameFile(input.c_str(), output.c_str())) {
     in.reset();
     reportSameFile(input, output);
     return EXIT_CANNOT_OPEN;
   }
   OutputFile out;
-  if (!outputOpen(out, output.c_str(), &error)) {
+  const bool opened = output == STANDARD_STREAM_NAME ? outputOpenStandard(out, &error)
+                                                     : outputOpen(out, output.c_str(), &error);
+  if (!opened) {
     in.reset();
     reportCannotOpenOutput(output, error);
     return EXIT_CANNOT_OPEN;
   }
 
-  unbuffered(in.get());
   unbuffered(out.stream);
   reportStart();
   const ShellReporter reporter(input);
   ConversionOutcome outcome = convert(in.get(), out.stream, reporter);
   // An output that could not be written whole, or that lacks part of the input, does not take
   // the place of the file that was there.
-  const bool readWhole = !std::ferror(in.get());
+  readWhole = readWhole && !std::ferror(in.get());
   in.reset();
   if (outcome.writeFailed || !readWhole) {
     outputAbort(out);
@@ -117,6 +212,15 @@ int convertFile(const std::string& input, const std::string& output, FileConvert
 int convertBytes(bool docToRtf, std::span<const uint8_t> bytes, const std::string& input,
                  std::vector<uint8_t>& output) {
   output.clear();
+  size_t at = 0;
+  size_t skipped = 0;
+  const bool isRtf =
+      startsAsRtf([&] { return at < bytes.size() ? int{bytes[at++]} : END; }, &skipped);
+  if (isRtf == docToRtf) {
+    reportWrongInput(input, isRtf);
+    return EXIT_CANNOT_OPEN;
+  }
+  if (isRtf) bytes = bytes.subspan(skipped);
   reportStart();
   const ShellReporter reporter(input);
   const ConversionOutcome outcome =
@@ -126,6 +230,6 @@ int convertBytes(bool docToRtf, std::span<const uint8_t> bytes, const std::strin
   return conversionExitStatus(outcome);
 }
 
-int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocFile); }
+int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocFile, false); }
 
-int convertRtfToDoc() { return convertFile(RtfFileName, DocFileName, convertRtfFile); }
+int convertRtfToDoc() { return convertFile(RtfFileName, DocFileName, convertRtfFile, true); }

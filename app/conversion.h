@@ -1,8 +1,7 @@
 // One conversion between two named files, the same for both directions: the files are opened
 // here (through files/files.h) and adapted to the library's Source, Sink and Scratch
-// (convert/convert.h), a conversion onto its own input is refused, the library's converter runs
-// between the start and end reports, and a file that cannot be opened ends a batch run
-// (app/report.h).
+// (convert/convert.h), a conversion onto its own input is refused, and the library's converter
+// runs between the start and end reports.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -20,28 +19,31 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // A converter of the library on two open streams, reporting to reporter: memoToRtf, or
-// rtfToMemo with the program's staging file for the body.
+// rtfToMemo with the program's staging file for the body. What out still buffers is flushed.
 using FileConverter = ConversionOutcome (*)(std::FILE* in, std::FILE* out,
                                             const Reporter& reporter);
 ConversionOutcome convertDocFile(std::FILE* in, std::FILE* out, const Reporter& reporter);
 // Without a staging file (none can be had) nothing is written and the conversion has failed.
 ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& reporter);
 
-// Converts the file input into the file output with convert. Returns the exit status of the
-// conversion (EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED; EXIT_CANNOT_OPEN in the
-// interactive mode, where a file that cannot be opened does not end the program). Input and
-// output that are one file are refused before the output is opened. A folder as input counts
-// as an input that cannot be opened. The output takes the place of an existing file only when
-// the input was read to its end and everything was written (outputOpen, files/files.h); else
-// the file that was there stays as it was, and a new name is not created.
+// Converts the file input into the file output with convert, which reads RTF when readsRtf.
+// Returns the exit status of the conversion: EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED,
+// or EXIT_CANNOT_OPEN when it was refused (reported; nothing was written). Refused are: an
+// input that cannot be opened (a folder too), an input of the other direction (RTF is what
+// begins with "{\rtf", after an optional UTF-8 byte order mark and white space, which are not
+// converted), and input and output that are one file; then an output that cannot be opened.
+// The name "-" is standard input as the input and standard output as the output. The output
+// takes the place of an existing file only when the input was read to its end and everything
+// was written (outputOpen, files/files.h); else the file that was there stays as it was, and a
+// new name is not created.
 [[nodiscard]] int convertFile(const std::string& input, const std::string& output,
-                              FileConverter convert);
+                              FileConverter convert, bool readsRtf);
 
 // One conversion of bytes in memory (a Memo document to RTF when docToRtf, else RTF to a Memo
 // document) with the reports and the exit status of the same conversion of a file named input:
-// the start and end reports, each problem's, the body staged in memory. output receives what
-// the conversion wrote (it is emptied first), and nothing when it could not be written
-// completely.
+// an input of the other direction refused, the start and end reports, each problem's, the body
+// staged in memory. output receives what the conversion wrote (it is emptied first), and
+// nothing when it could not be written completely.
 [[nodiscard]] int convertBytes(bool docToRtf, std::span<const uint8_t> bytes,
                                const std::string& input, std::vector<uint8_t>& output);
 

@@ -10,6 +10,10 @@
 #include "app/problems.h"
 #include "ui/draw.h"
 
+uint16_t MessagesToStderr;
+
+std::FILE* batchConsole() { return MessagesToStderr ? stderr : stdout; }
+
 namespace {
 
 constexpr int16_t RUNNING_X = 570;
@@ -45,19 +49,24 @@ std::string shortReason(int error) {
   }
 }
 
-// role: "input" or "output"; box: "INFILE" or "OUTFILE".
-void reportCannotOpen(const char* role, const char* box, const std::string& name, int error) {
-  if (BatchMode) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "kalven: cannot open %s \"%s\": %s\n", role, name.c_str(),
-                 error != 0 ? std::strerror(error) : "cannot be opened");
-    exitWithBatchUsage();
-  }
-  const std::string reason = shortReason(error);
+// "NAME: REASON" where that fits in the box, else "BOX: REASON", else "Unable to open BOX".
+void showNamedError(const std::string& name, const char* box, const std::string& reason) {
   std::string text = name + ": " + reason;
   if (name.empty() || text.size() > ERROR_TEXT_MAX) text = std::string(box) + ": " + reason;
   if (name.empty() || text.size() > ERROR_TEXT_MAX) text = std::string("Unable to open ") + box;
   showError(text.c_str());
+}
+
+// role: "input" or "output"; box: "INFILE" or "OUTFILE".
+void reportCannotOpen(const char* role, const char* box, const std::string& name, int error) {
+  if (BatchMode) {
+    std::fflush(batchConsole());
+    std::fprintf(stderr, "kalven: cannot open %s \"%s\": %s\n", role, name.c_str(),
+                 error != 0 ? std::strerror(error) : "cannot be opened");
+    writeShortUsage();
+    return;
+  }
+  showNamedError(name, box, shortReason(error));
 }
 
 }  // namespace
@@ -70,13 +79,32 @@ void reportCannotOpenOutput(const std::string& name, int error) {
   reportCannotOpen("output", "OUTFILE", name, error);
 }
 
+void reportWrongInput(const std::string& name, bool isRtf) {
+  if (BatchMode) {
+    std::fflush(batchConsole());
+    if (isRtf) {
+      std::fprintf(stderr, "kalven: \"%s\" is an RTF file: convert it with /r\n", name.c_str());
+    } else {
+      std::fprintf(stderr,
+                   "kalven: \"%s\" is not an RTF file (it does not begin with {\\rtf): nothing "
+                   "converted\n",
+                   name.c_str());
+    }
+    writeShortUsage();
+    return;
+  }
+  showNamedError(name, "INFILE", isRtf ? "an RTF file" : "not an RTF file");
+}
+
 void reportSameFile(const std::string& input, const std::string& output) {
   if (BatchMode) {
-    std::fflush(stdout);
+    std::FILE* console = batchConsole();
+    std::fflush(console);
     std::fprintf(stderr, "kalven: cannot open output \"%s\": the same file as the input \"%s\"\n",
                  output.c_str(), input.c_str());
-    std::fputs("\nInput and output are the same file: nothing converted.\n", stdout);
-    exitWithBatchUsage();
+    std::fputs("\nInput and output are the same file: nothing converted.\n", console);
+    writeShortUsage();
+    return;
   }
   const std::string named = output + " is INFILE";
   showError(!output.empty() && named.size() <= ERROR_TEXT_MAX ? named.c_str()
@@ -85,7 +113,7 @@ void reportSameFile(const std::string& input, const std::string& output) {
 
 void reportStart() {
   if (BatchMode) {
-    std::fwrite(BATCH_RUNNING.data(), 1, BATCH_RUNNING.size(), stdout);
+    std::fwrite(BATCH_RUNNING.data(), 1, BATCH_RUNNING.size(), batchConsole());
   } else {
     drawRunning();
   }
@@ -93,12 +121,13 @@ void reportStart() {
 
 void reportEnd(const ConversionOutcome& outcome) {
   if (BatchMode) {
+    std::FILE* console = batchConsole();
     if (outcome.writeFailed) {
-      std::fwrite(BATCH_WRITE_FAILED.data(), 1, BATCH_WRITE_FAILED.size(), stdout);
+      std::fwrite(BATCH_WRITE_FAILED.data(), 1, BATCH_WRITE_FAILED.size(), console);
     } else {
-      std::fwrite(BATCH_DONE.data(), 1, BATCH_DONE.size(), stdout);
+      std::fwrite(BATCH_DONE.data(), 1, BATCH_DONE.size(), console);
     }
-    std::fflush(stdout);
+    std::fflush(console);
     return;
   }
   if (outcome.writeFailed) showError("Unable to write OUTFILE");
@@ -109,9 +138,10 @@ void ShellReporter::report(const Problem& problem) const {
   const ProblemWords& words = problemWords(problem.code);
   if (!BatchMode && words.box != nullptr) return showError(words.box);
   const std::string text = problemConsoleText(problem);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::FILE* console = batchConsole();
+  std::fwrite(text.data(), 1, text.size(), console);
   if (BatchMode && words.offsetOnStderr) {
-    std::fflush(stdout);
+    std::fflush(console);
     std::fprintf(stderr, "kalven: error %d at byte %llu of %s\n", static_cast<int>(problem.number),
                  static_cast<unsigned long long>(problem.offset), input_.c_str());
   }

@@ -79,7 +79,7 @@ TEST_F(RtfToDocTest, HeaderAndFooterWithFields) {
   EXPECT_EQ("x", readableBody(c.output.substr(PREAMBLE_SIZE)));
 
   const Conversion time = convertRtf("{\\header \\chtime\\page\\tab\\par}");
-  EXPECT_EQ("x", bodyAfter(convertRtf("{\\header a}{\\header b}x"), "ab"));
+  EXPECT_EQ("x", bodyAfter(convertRtf(inDocument("{\\header a}{\\header b}x")), "ab"));
   EXPECT_EQ("", bodyAfter(time, hex("FF 07 40 6E 01 06 06 FF 04 09")));  // the \par dropped
 }
 
@@ -103,13 +103,14 @@ TEST_F(RtfToDocTest, BodyObjectsStandInFrontOfTheirCharacter) {
        "c\x03"
        "d\x04"
        "e",
-       "a<pgn>b<time>c<date>d<page>e"},
-      {"\\'0a\\'0d\\'1a", "<CRLF><0D><1A>"},  // a LF is a paragraph end, as \par is
+       "a<01>b<02>c<03>d<04>e"},  // text bytes, never fields
+      {"\\'01\\'04\\'00", "<01><04><00>"},
+      {"\\'0a\\'0d\\'1a\\par", "<0A><0D><1A><CRLF>"},  // only \par is a paragraph end
       {"{\\fonttbl x}{\\stylesheet y}{\\info{\\title z}}{\\pict 0a}", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.rtf));
-    EXPECT_EQ(c.body, bodyAfter(convertRtf(c.rtf)));
+    EXPECT_EQ(c.body, bodyAfter(convertRtf(inDocument(c.rtf))));
   }
   EXPECT_EQ("", bodyAfter(convertRtf("{\\header \\pc\\'ff}"), "\xFF"));
 }
@@ -129,7 +130,7 @@ TEST_F(RtfToDocTest, PageTextsHoldAtMost79BytesAndFieldsWhole) {
       // The field does not fit: it and everything after it stay out.
       {"{\\header " + std::string(72, 'a') + "\\chpgn bb}", std::string(72, 'a'), "", true},
       {"{\\footer " + std::string(75, 'f') + "\\chdate b}", "", std::string(75, 'f'), true},
-      {"{\\header " + std::string(90, 'h') + "}{\\footer " + std::string(90, 'f') + "}",
+      {"{{\\header " + std::string(90, 'h') + "}{\\footer " + std::string(90, 'f') + "}}",
        std::string(79, 'h'), std::string(79, 'f'), true},
       {"{\\header " + std::string(79, 'a') + "\\'00}", std::string(79, 'a'), "", false},
   };
@@ -248,11 +249,11 @@ TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
        {"<AD>Hola<CRLF>Liga espa<A4>ola",
         "Les Mis<82>rables<CRLF>Les difficult<82>s <85> d<82>finir",
         "M<81>nchen<CRLF><99>sterreich",
-        "<CRLF>??????????"
+        "<CRLF>?????"
         "<CRLF><AD>Hola",  // Spanish, five characters of two bytes
-        "<CRLF>??????????"
+        "<CRLF>?????"
         "<CRLF>Les Mis",  // French
-        "<CRLF>????????"
+        "<CRLF>????"
         "<CRLF>M<81>nchen"},  // German
        {"<B3>", "Mis?rables", "?X?", "?y?"}},
       // Mac Roman: the curly quotes of the English line. The Japanese, Chinese and Korean
@@ -260,17 +261,18 @@ TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
       // place: their fallbacks are the text, a '?' for each character.
       {"pub-mac.rtf",
        {"This file has been created by \"Office for Mac\".",
-        "<CRLF>????????????????Office for Mac??????????????"
+        "<CRLF>????????Office for Mac???????"
         "<CRLF>",
-        "<CRLF>??????????\"Office for Mac\"????????"
+        "<CRLF>?????\"Office for Mac\"????"
         "<CRLF>",
-        "<CRLF>?? ?????? \"Office for Mac\"?? ???? ??????????????.<CRLF>"},
+        "<CRLF>? ??? \"Office for Mac\"? ?? ???????.<CRLF>"},
        {"<E3>Office", "<80><F1><80><C7>", "?t?@?C", "?R\""}},
-      // \uN under \uc0: a bullet, dashes and quotes; CJK letters and the list's arrow as '?'.
+      // \uN under \uc0: a bullet, dashes and quotes; CJK letters as '?', the list's arrow as
+      // a bullet.
       {"pub-special-chars.rtf",
        {"?????????????",
-        "?<09><FA><CRLF>?<09>-<CRLF>?<09>-<CRLF>?<09>'<CRLF>?<09>'<CRLF>"
-        "?<09>\"<CRLF>?<09>\"<CRLF>"},
+        "<FA><09><FA><CRLF><FA><09>-<CRLF><FA><09>-<CRLF><FA><09>'<CRLF><FA><09>'<CRLF>"
+        "<FA><09>\"<CRLF><FA><09>\"<CRLF>"},
        {}},
       // Tables: one paragraph per row, cells separated by tabs.
       {"pub-table-word.rtf",

@@ -1,7 +1,8 @@
 // The web page of KALVEN. Two programs run in the page, each compiled to WebAssembly with its
 // files in an in-memory file system:
-//   KalvenBatch    the batch converter (kalven /d, kalven /r), a fresh instance for each file
-//                  converted, its standard output and error shown as it prints them
+//   KalvenBatch    the batch converter (kalven /d, kalven /r), one instance for the page with a
+//                  function for each direction, its standard output and error shown as it
+//                  prints them
 //   KalvenPalmtop  the interactive program on the simulated palmtop, drawn on the canvas, in a
 //                  folder that holds the files the user opened into the page
 // Nothing is fetched or uploaded: both programs carry their WebAssembly inside, so the page
@@ -62,30 +63,51 @@
     return stem + '.' + (upper ? extension.toUpperCase() : extension);
   }
 
-  // Runs the batch program once: kalven /d or /r on the bytes, input and output in folders of
-  // their own. Resolves to {status, lines: [{stream, text}], output: {name, bytes} or null}.
+  // A file name as typed on a command line: plain names as they are, others in quotes (double
+  // quotes, as both a shell and the Windows console take them, unless the name holds a
+  // character a shell reads inside them); a name that begins with "-" gets "./" before it.
+  function commandWord(name) {
+    const word = name.startsWith('-') ? './' + name : name;
+    if (/^[\p{L}\p{N}._+,@%=:\/-]+$/u.test(word)) return word;
+    if (!/["$`\\!]/.test(word)) return '"' + word + '"';
+    return "'" + word.replace(/'/g, "'\\''") + "'";
+  }
+
+  // The command that converts the file on a desktop, with the user's names for the files.
+  function commandLine(direction, input, output) {
+    return 'kalven /' + direction + ' ' + commandWord(input) + ' ' + commandWord(output);
+  }
+
+  // Converts the bytes as kalven /d or /r converts a file of that name, in the page's one
+  // instance of the batch converter. Resolves to {status, lines: [{stream, text}], output:
+  // {name, bytes} or null, command}.
+  const converter = {module: null, lines: null};
+
   async function convert(name, bytes, direction) {
+    if (!converter.module) {
+      converter.module = await KalvenBatch({
+        print: (text) => converter.lines.push({stream: 'stdout', text}),
+        printErr: (text) => converter.lines.push({stream: 'stderr', text}),
+      });
+    }
+    const module = converter.module;
     const lines = [];
-    const module = await KalvenBatch({
-      noInitialRun: true,
-      print: (text) => lines.push({stream: 'stdout', text}),
-      printErr: (text) => lines.push({stream: 'stderr', text}),
-    });
+    converter.lines = lines;
     const input = plainName(name);
     const output = outputName(input, direction);
-    module.FS.mkdir('/in');
-    module.FS.mkdir('/out');
-    module.FS.writeFile('/in/' + input, bytes);
-    module.FS.chdir('/out');
-    const args = ['/' + direction, '/in/' + input, output];
-    const status = module.callMain(args);
+    const at = module._malloc(Math.max(bytes.length, 1));
+    module.HEAPU8.set(bytes, at);
+    const status = module.ccall(direction === 'd' ? 'kalvenMemoToRtf' : 'kalvenRtfToMemo',
+                                'number', ['number', 'number', 'string'],
+                                [at, bytes.length, input]);
+    module._free(at);
+    // Nothing is written when the conversion was refused or its output not written completely.
     let result = null;
-    try {
-      result = {name: output, bytes: module.FS.readFile('/out/' + output)};
-    } catch (error) {
-      result = null;  // nothing was written
+    if (status !== 2 && status !== 4) {
+      const from = module._kalvenOutput();
+      result = {name: output, bytes: module.HEAPU8.slice(from, from + module._kalvenOutputSize())};
     }
-    return {status, lines, output: result, command: 'kalven ' + args.join(' ')};
+    return {status, lines, output: result, command: commandLine(direction, input, output)};
   }
 
   const batch = {name: null, bytes: null, result: null, runs: 0};
@@ -99,7 +121,9 @@
       span.textContent = line.text + '\n';
       messages.appendChild(span);
     }
+    messages.hidden = result.lines.length === 0;
     $('command').textContent = result.command;
+    $('command').hidden = result.command === '';
     const status = $('status');
     status.textContent = 'Exit status ' + result.status + ': ' + statusMeaning(result.status);
     status.className = result.status === 0 ? '' : 'bad';
@@ -234,6 +258,7 @@
   function showFiles() {
     const body = document.querySelector('#files tbody');
     body.textContent = '';
+    $('files').hidden = palm.files.size === 0;
     for (const name of Array.from(palm.files.keys()).sort()) {
       const file = palm.files.get(name);
       const row = document.createElement('tr');
@@ -363,6 +388,62 @@
     return event.key !== undefined && [...event.key].length === 1;
   }
 
+  // The screen's size: the largest whole multiple of its 640x200 pixels that fits the card, so
+  // that every pixel is a square of whole pixels; where even one does not fit (a phone held
+  // upright), the card's width. Drawn pixelated, unless it is shrunk below the display's own
+  // pixels, where whole rows and columns would be left out: then smoothed.
+  function fitPalmtop() {
+    const canvas = $('palmtop');
+    const card = $('palmtop-section');
+    const cardStyle = getComputedStyle(card);
+    const canvasStyle = getComputedStyle(canvas);
+    const room = card.clientWidth - parseFloat(cardStyle.paddingLeft) -
+                 parseFloat(cardStyle.paddingRight) -
+                 parseFloat(canvasStyle.borderLeftWidth) - parseFloat(canvasStyle.borderRightWidth);
+    const whole = Math.floor(room / WIDTH);
+    const width = whole >= 1 ? WIDTH * whole : Math.max(room, 1);
+    canvas.style.width = width + 'px';
+    canvas.style.height = width * HEIGHT / WIDTH + 'px';
+    canvas.classList.toggle('smooth', width * (window.devicePixelRatio || 1) < WIDTH);
+    const keys = $('palmtop-keys');
+    keys.style.width = canvas.offsetWidth + 'px';
+    keys.classList.toggle('narrow', canvas.offsetWidth < 560);
+  }
+
+  // The keys of a touch screen: each button gives the palmtop the key the keyboard gives, a
+  // press and a release.
+  const TOUCH_KEYS = [
+    ...Array.from({length: 10}, (_, i) => ({code: 'F' + (i + 1), label: 'F' + (i + 1)})),
+    {code: 'Escape', label: 'Esc', place: 'left'},
+    {code: 'Enter', label: 'Enter', place: 'right'},
+  ];
+
+  function setUpTouchKeys() {
+    const keys = $('palmtop-keys');
+    for (const key of TOUCH_KEYS) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = key.label;
+      button.dataset.code = key.code;
+      if (key.place) button.className = key.place;
+      button.addEventListener('click', () => {
+        if (!palm.running) return;
+        const event = {code: key.code, key: key.code, shiftKey: false, ctrlKey: false,
+                       altKey: false, repeat: false};
+        queueKey(keyEvent(1, event));
+        queueKey(keyEvent(2, event));
+      });
+      keys.appendChild(button);
+    }
+    // Shown on a touch screen, and as soon as the screen is touched where none was announced.
+    const touch = () => {
+      keys.hidden = false;
+      fitPalmtop();
+    };
+    if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) touch();
+    window.addEventListener('touchstart', touch, {once: true, passive: true});
+  }
+
   function setUpPalmtop() {
     const canvas = $('palmtop');
     canvas.addEventListener('keydown', (event) => {
@@ -379,13 +460,12 @@
       if (palm.running) queueKey({kind: 3, code: '', key: ''});
     });
     canvas.addEventListener('mousedown', () => canvas.focus());
-    const scale = () => {
-      const factor = Number($('scale').value);
-      canvas.style.width = WIDTH * factor + 'px';
-      canvas.style.height = HEIGHT * factor + 'px';
-    };
-    $('scale').addEventListener('change', scale);
-    scale();
+    setUpTouchKeys();
+    fitPalmtop();
+    // Fitted again whenever the card's width changes: watched on its heading, which is as wide
+    // as the card and does not grow with the screen (the card itself does, and would be told
+    // again of its own change).
+    new ResizeObserver(fitPalmtop).observe($('palmtop-section').querySelector('h2'));
     show(new Uint8Array(WIDTH * HEIGHT));
     $('restart').addEventListener('click', () => {
       startPalmtop();
