@@ -190,7 +190,8 @@ TEST_F(RtfToDocTest, FullOutputIsAWriteFailure) {
   for (size_t room : {size_t{0}, size_t{SETTINGS_SIZE}, size_t{PREAMBLE_SIZE + 1}}) {
     SCOPED_TRACE(room);
     FailingSink out(room);
-    const ConversionOutcome outcome = rtfToMemo(bytesOf("{\\rtf1 xy}"), out);
+    const std::string rtf = "{\\rtf1 xy}";
+    const ConversionOutcome outcome = rtfToMemo(bytesOf(rtf), out);
     EXPECT_TRUE(outcome.writeFailed);
     EXPECT_FALSE(outcome.badContent);
   }
@@ -212,7 +213,8 @@ TEST_F(RtfToDocTest, StagingThatFailsIsAWriteFailure) {
   for (bool writes : {false, true}) {
     SCOPED_TRACE(writes);
     BrokenScratch body(writes);
-    SpanSource in(bytesOf("{\\rtf1 x}"));
+    const std::string rtf = "{\\rtf1 x}";
+    SpanSource in(bytesOf(rtf));
     std::vector<uint8_t> doc;
     VectorSink out(doc);
     RecordingReporter reporter;

@@ -35,8 +35,9 @@ struct Conversion {
 Conversion convertDoc(const std::string& doc);
 Conversion convertRtf(const std::string& rtf);
 
-// The bytes of a string, for the buffer interface.
+// The bytes of a string, for the buffer interface; they live as long as the string.
 std::span<const uint8_t> bytesOf(const std::string& text);
+std::span<const uint8_t> bytesOf(std::string&& text) = delete;
 
 // A sink that takes room bytes and fails every write after them (a write that does not fit
 // keeps what fits).
