@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,10 +34,12 @@ const std::string OLD_OUTPUT = "the user's old output, which must survive a fail
 // Runs kalven in dir with the fault library preloaded: the nth call of kind fails with error
 // (no fault when kind is empty); counts, when not empty, is the file the library writes its
 // call counts to. TMPDIR is tmpdir.
+// errors, when given, receives standard error.
 RunResult runWithFault(const std::vector<std::string>& args, const std::string& dir,
                        const std::string& tmpdir, const std::string& kind, long n,
-                       const std::string& error, const std::string& counts = "") {
-  std::string errors;  // the messages of the files that cannot be opened
+                       const std::string& error, const std::string& counts = "",
+                       std::string* errors = nullptr) {
+  std::string ignored;  // the messages of the files that cannot be opened
   return runProgram(
       KALVEN_BINARY, args, dir,
       [&] {
@@ -53,7 +57,7 @@ RunResult runWithFault(const std::vector<std::string>& args, const std::string& 
         if (!counts.empty()) setenv("KALVEN_FAULT_COUNT", counts.c_str(), 1);
         return true;
       },
-      &errors);
+      errors != nullptr ? errors : &ignored);
 }
 
 std::map<std::string, long> readCounts(const std::string& path) {
@@ -114,24 +118,44 @@ TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) 
           SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n) + " " + error);
           ++points;
           writeFile(output, OLD_OUTPUT);
-          const RunResult r = runWithFault(args, dir.path(), tmp.path(), kind, n, error);
+          std::string errors;
+          const RunResult r =
+              runWithFault(args, dir.path(), tmp.path(), kind, n, error, "", &errors);
           const std::string now = readFile(output);
           EXPECT_LT(r.exitCode, 128) << "ended by a signal";
           EXPECT_EQ(d.bytes, readFile(input));
           EXPECT_TRUE(now == OLD_OUTPUT || now == fresh) << toHex(now.substr(0, 64));
-          // Only a clean end puts the new output in place, and only a failure keeps the old.
-          EXPECT_EQ(r.exitCode == 0, now == fresh) << r.exitCode;
+          // The last sync is the folder's, after the rename: the new output is in place, and
+          // a failure of it is said and is status 4.
+          const bool folderSync = std::string(kind) == "fsync" && n == counts.at("fsync");
+          if (folderSync && std::string(error) != "EINTR") {
+            EXPECT_EQ(4, r.exitCode);
+            EXPECT_EQ(fresh, now);
+            EXPECT_EQ(RUNNING + DONE, r.output);
+            EXPECT_EQ(std::string("kalven: ") + d.output +
+                          " is in place, but its folder could not be flushed to the disk: " +
+                          std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC) + "\n",
+                      errors);
+          } else {
+            // Only a clean end puts the new output in place, and only a failure keeps the old.
+            EXPECT_EQ(r.exitCode == 0, now == fresh) << r.exitCode;
+          }
           if (std::string(error) == "EINTR") {
             // An interrupted call is repeated, never reported.
             EXPECT_EQ(0, r.exitCode);
             EXPECT_EQ(clean.output, r.output);
           }
-          // A write or a rename that fails is never a clean end; nor is a failed sync of the
-          // output (the last sync is the folder's after the rename, which cannot undo it).
+          // A write, a sync or a rename that fails is never a clean end; a failed rename says
+          // why.
           const bool mustFail = std::string(kind) == "write" || std::string(kind) == "rename" ||
-                                (std::string(kind) == "fsync" && n < counts.at("fsync"));
+                                std::string(kind) == "fsync";
           if (mustFail && std::string(error) != "EINTR") {
             EXPECT_NE(0, r.exitCode);
+          }
+          if (std::string(kind) == "rename" && std::string(error) != "EINTR") {
+            EXPECT_NE(std::string::npos,
+                      errors.find(std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC)))
+                << errors;
           }
           EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2 || r.exitCode == 3 || r.exitCode == 4)
               << r.exitCode;
