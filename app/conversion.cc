@@ -36,7 +36,7 @@ int convertOpened(const std::string& output, std::FILE* inStream, OutputFile& ou
     outcome.writeFailed = true;
   }
   reportEnd(outcome);
-  if (outcome.writeFailed) reportWriteFailure(output, error);
+  if (outcome.writeFailed) reportWriteFailure(output, outcome.outOfMemory ? ENOMEM : error);
   if (!outcome.writeFailed && out.folderError != 0) {
     reportFolderNotFlushed(output, out.folderError);
     return EXIT_WRITE_FAILED;
