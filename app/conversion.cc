@@ -13,7 +13,9 @@
 ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
   int error = 0;
   FilePtr staging(fileOpenStaging(&error));
-  return convertRtfStream(in, staging.get(), out);
+  ConversionOutcome outcome = convertRtfStream(in, staging.get(), out);
+  if (!staging && error == ENOMEM) outcome.outOfMemory = true;
+  return outcome;
 }
 
 namespace {
@@ -44,6 +46,16 @@ int convertOpened(const std::string& output, std::FILE* inStream, OutputFile& ou
   return readWhole ? conversionExitStatus(outcome) : EXIT_WRITE_FAILED;
 }
 
+// Out of memory is a conversion that could not be written, like any other.
+int endOutOfMemory(const std::string& output, OutputFile& out) {
+  const bool started = out.stream != nullptr;
+  outputAbort(out);
+  if (started) reportEnd(ConversionOutcome{false, true});
+  reportWriteFailure(output, ENOMEM);
+  if (!BatchMode) outputSettle();
+  return EXIT_WRITE_FAILED;
+}
+
 }  // namespace
 
 int convertFile(const std::string& input, const std::string& output, StreamConverter convert) {
@@ -52,7 +64,7 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
   try {
     FilePtr in(fileOpenInput(input.c_str(), &error));
     if (!in) {
-      if (error == ENOMEM) throw std::bad_alloc();
+      if (error == ENOMEM) return endOutOfMemory(output, out);
       reportCannotOpenInput(input, error);
       return EXIT_CANNOT_OPEN;
     }
@@ -65,7 +77,7 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
     }
     if (!outputOpen(out, output.c_str(), &error)) {
       in.reset();
-      if (error == ENOMEM) throw std::bad_alloc();
+      if (error == ENOMEM) return endOutOfMemory(output, out);
       reportCannotOpenOutput(output, error);
       return EXIT_CANNOT_OPEN;
     }
@@ -73,13 +85,7 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
     if (!BatchMode) outputSettle();
     return status;
   } catch (const std::bad_alloc&) {
-    // Out of memory is a conversion that could not be written, like any other.
-    const bool started = out.stream != nullptr;
-    outputAbort(out);
-    if (started) reportEnd(ConversionOutcome{false, true});
-    reportWriteFailure(output, ENOMEM);
-    if (!BatchMode) outputSettle();
-    return EXIT_WRITE_FAILED;
+    return endOutOfMemory(output, out);
   }
 }
 

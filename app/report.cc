@@ -95,7 +95,8 @@ void reportFolderNotFlushed(const std::string& name, int error) {
     return;
   }
   std::fflush(stdout);
-  std::fprintf(stderr, "kalven: %s is in place, but its folder could not be flushed to the disk: %s\n",
+  std::fprintf(stderr,
+               "kalven: %s is in place, but its folder could not be flushed to the disk: %s\n",
                name.c_str(), std::strerror(error));
 }
 

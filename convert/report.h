@@ -16,8 +16,8 @@ enum ExitStatus : uint8_t {
 
 // What a conversion met; the exit status follows from it.
 struct ConversionOutcome {
-  bool badContent;   // an unknown or truncated object, a parse error, a cut header
-  bool writeFailed;  // the output (or the staging file) could not be written completely
+  bool badContent;           // an unknown or truncated object, a parse error, a cut header
+  bool writeFailed;          // the output (or the staging file) could not be written completely
   bool outOfMemory = false;  // why it could not: the conversion ran out of memory
 };
 

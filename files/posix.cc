@@ -33,6 +33,21 @@ constexpr size_t NAME_LIMIT = 255;  // bytes of one name in a folder
 constexpr int LINK_HOPS = 40;       // symbolic links followed before giving up (ELOOP)
 constexpr unsigned TEMP_ATTEMPTS = 100;
 
+// The records of an open file come from malloc, which answers null when there is no memory:
+// the program's operator new would throw, and where memory is so short that the exception
+// itself cannot be made, end the program.
+template <typename Record>
+Record* allocate() {
+  void* memory = std::malloc(sizeof(Record));
+  return memory != nullptr ? new (memory) Record : nullptr;
+}
+
+template <typename Record>
+void release(Record* record) {
+  record->~Record();
+  std::free(record);
+}
+
 // One open file behind a stream: its descriptor and the stream's buffer; for a file that will
 // be synced, how far it is written and how far its writing out has been started.
 struct FdCookie {
@@ -103,7 +118,7 @@ int cookieClose(void* cookie) {
   FdCookie* file = static_cast<FdCookie*>(cookie);
   const int result = ::close(file->fd);
   const int reason = errno;
-  delete file;
+  release(file);
   if (result == 0 || reason == EINTR) return 0;
   errno = reason;
   return -1;
@@ -111,9 +126,8 @@ int cookieClose(void* cookie) {
 
 // Closes fd when it cannot be made a stream (errno ENOMEM when there is no memory for it).
 // writeBack: the file will be synced at the end; writeError: see FdCookie.
-std::FILE* streamOf(int fd, const char* mode, bool writeBack = false,
-                    int* writeError = nullptr) {
-  FdCookie* cookie = new (std::nothrow) FdCookie;
+std::FILE* streamOf(int fd, const char* mode, bool writeBack = false, int* writeError = nullptr) {
+  FdCookie* cookie = allocate<FdCookie>();
   if (cookie == nullptr) {
     ::close(fd);
     errno = ENOMEM;
@@ -127,7 +141,7 @@ std::FILE* streamOf(int fd, const char* mode, bool writeBack = false,
   if (stream == nullptr) {
     const int reason = errno;
     ::close(fd);
-    delete cookie;
+    release(cookie);
     errno = reason;
     return nullptr;
   }
@@ -184,12 +198,12 @@ constexpr int CAUGHT_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
 constexpr int CAUGHT_COUNT = sizeof CAUGHT_SIGNALS / sizeof CAUGHT_SIGNALS[0];
 
 struct PendingTemp {
-  int folder;                         // the output's folder, which the name is relative to
-  char name[NAME_LIMIT + 1];          // the temporary file's own name in it
-  volatile sig_atomic_t active;       // the temporary file exists
-  volatile sig_atomic_t committed;    // it has taken the output's place
-  volatile sig_atomic_t lateSignal;   // the first signal after that, 0 when none came
-  bool handling;                      // the handlers are installed
+  int folder;                        // the output's folder, which the name is relative to
+  char name[NAME_LIMIT + 1];         // the temporary file's own name in it
+  volatile sig_atomic_t active;      // the temporary file exists
+  volatile sig_atomic_t committed;   // it has taken the output's place
+  volatile sig_atomic_t lateSignal;  // the first signal after that, 0 when none came
+  bool handling;                     // the handlers are installed
   struct sigaction previous[CAUGHT_COUNT];
   bool installed[CAUGHT_COUNT];
 };
@@ -356,7 +370,8 @@ int openFolder(const std::string& path) {
   const std::string folder = folderOf(path);
   int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #ifdef O_PATH
-  if (fd < 0 && errno == EACCES) fd = openRetrying(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES)
+    fd = openRetrying(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 #endif
   return fd;
 }
@@ -370,8 +385,8 @@ int createTemp(const Target& target, int folder, std::string* tempName) {
   for (unsigned attempt = 0; attempt < TEMP_ATTEMPTS; ++attempt) {
     randomLetters(tempName->data() + tempName->size() - TEMP_RANDOM_LETTERS, attempt);
     const sigset_t before = blockCaught();
-    const int fd = openatRetrying(folder, tempName->c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd =
+        openatRetrying(folder, tempName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     const int reason = errno;
     if (fd >= 0) {
       Pending.folder = folder;
@@ -494,7 +509,7 @@ void releaseOutput(OutputState* state) {
     if (!state->tempName.empty()) forgetTemp(state->folder, state->tempName);
     ::close(state->folder);
   }
-  delete state;
+  release(state);
 }
 
 bool outputOpen(OutputFile& output, const char* name, int* error) {
@@ -505,7 +520,7 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
   }
   Target target{};
   if (!findTarget(name, &target, error)) return false;
-  OutputState* state = new (std::nothrow) OutputState;
+  OutputState* state = allocate<OutputState>();
   if (state == nullptr) {
     setError(error, ENOMEM);
     return false;

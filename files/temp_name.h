@@ -13,7 +13,9 @@ inline constexpr std::string_view TEMP_MARK = ".kalven-";
 
 // A unit that continues the character before it: a UTF-8 continuation byte, or the low half of
 // a UTF-16 surrogate pair.
-constexpr bool continuesCharacter(char unit) { return (static_cast<unsigned char>(unit) & 0xC0) == 0x80; }
+constexpr bool continuesCharacter(char unit) {
+  return (static_cast<unsigned char>(unit) & 0xC0) == 0x80;
+}
 constexpr bool continuesCharacter(wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // ".OWN.kalven-XXXXXX" for the output's own name own, within limit units (a name in a folder);
