@@ -109,7 +109,7 @@ TEST(BadInput, DeepNestingEndsCleanly) {
 
   // The same depth closed again around one bold letter.
   writeFile(dir.file("nested.rtf"),
-            repeated(1000000, '{') + "\\b x" + repeated(1000000, '}') + "y");
+            "{" + repeated(1000000, '{') + "\\b x" + repeated(1000000, '}') + "y}");
   r = runKalven({"/r", "nested.rtf", "nested.doc"}, dir.path());
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, RUNNING + DONE);

@@ -109,6 +109,17 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"f",             0,     0,   SPECIAL_ACTION,      SPECIAL_FONT},
     {"fcharset",      0,     0,   SPECIAL_ACTION,      SPECIAL_FONT_CHARSET},
     {"deff",          0,     0,   SPECIAL_ACTION,      SPECIAL_DEFAULT_FONT},
+    // Words known without effect: style references (so that a \* before them does not skip
+    // their group's text), and the groups of objects and shapes, whose result and text are read.
+    {"cs",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"ds",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"ts",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"object",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"result",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shp",           0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shpgrp",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shpinst",       0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shptxt",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     // Destinations: header and footer text, and the groups whose text is dropped.
     {"header",        0,     0,   CHANGE_DESTINATION,  DEST_HEADER},
     {"footer",        0,     0,   CHANGE_DESTINATION,  DEST_FOOTER},
@@ -143,6 +154,127 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"title",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"txe",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"xe",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    // Destinations that hold no body text, whether a \* stands before them or not.
+    {"aftncn",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"aftnsep",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"aftnsepc",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"annotation",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnauthor",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atndate",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnicn",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnid",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnparent",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnref",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atntime",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atrfend",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atrfstart",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"background",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"bkmkend",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"bkmkstart",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"blipuid",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"category",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"colorschememapping",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"company",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"datafield",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"datastore",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"defchp",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"defpap",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"docvar",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ebcend",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ebcstart",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"factoidname",   0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"falt",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"fchars",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffdeftext",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffentrymcr",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffexitmcr",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffformat",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffhelptext",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffl",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffname",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffstattext",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"filetbl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"fldtype",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"fontemb",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"fontfile",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"formfield",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"generator",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"gridtbl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hlfr",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hlinkbase",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hlloc",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hlsrc",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hsv",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"htmltag",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"keycode",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"latentstyles",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"lchars",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"levelnumbers",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"leveltext",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"lfolevel",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"linkval",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listlevel",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listname",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listoverride",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listoverridetable",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listpicture",   0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"liststylename", 0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listtable",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"lsdlockedexcept",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"mailmerge",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"manager",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"mmathPict",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"mmathPr",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"nesttableprops",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"nextfile",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"nonesttables",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"nonshppict",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objalias",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objclass",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objdata",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objname",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objsect",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objtime",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oldcprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oldpprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oldsprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oldtprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oleclsid",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"panose",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"password",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"passwordhash",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pgdsctbl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pgp",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pgptbl",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"picprop",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pnseclvl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"propname",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"protend",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"protstart",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"protusertbl",   0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pxe",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"revtbl",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"rsidtbl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"shprslt",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"sn",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"sp",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"staticval",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"sv",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"svb",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"template",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"themedata",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"userprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"wgrffmtfilter", 0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"windowcaption", 0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"writereservation",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"writereservhash",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xform",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlattrname",   0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlattrvalue",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlclose",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlname",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlnstbl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlopen",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
 }};
 
 //  width  block           field
@@ -191,7 +323,7 @@ constexpr int rowsOfKind(KeywordKind kind) {
   return n;
 }
 static_assert(rowsOfKind(SET_PROPERTY) == 50 && rowsOfKind(EMIT_CHARACTER) == 24 &&
-              rowsOfKind(SPECIAL_ACTION) == 21 && rowsOfKind(CHANGE_DESTINATION) == 33);
+              rowsOfKind(SPECIAL_ACTION) == 30 && rowsOfKind(CHANGE_DESTINATION) == 153);
 
 constexpr bool rowsFitTheirWords() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -199,7 +331,7 @@ constexpr bool rowsFitTheirWords() {
     if (row.kind != SET_PROPERTY && (row.defaultValue != 0 || row.forceDefault)) return false;
     if (row.kind > SPECIAL_ACTION) return false;
     if (row.kind == SET_PROPERTY && row.code >= PROPERTY_COUNT) return false;
-    if (row.kind == SPECIAL_ACTION && row.code > SPECIAL_DEFAULT_FONT) return false;
+    if (row.kind == SPECIAL_ACTION && row.code > SPECIAL_KNOWN) return false;
   }
   return true;
 }
@@ -228,10 +360,10 @@ constexpr bool fieldsLieInTheirBlocks() {
 }
 static_assert(fieldsLieInTheirBlocks());
 
-// The hash index: open addressing over 256 slots, each the row number + 1 or 0 for empty. The
-// hash mixes the length with the first, middle and last byte, which tells the rows apart well
+// The hash index: open addressing over INDEX_SLOTS slots, each the row number + 1 or 0 for empty.
+// The hash mixes the length with the first, middle and last byte, which tells the rows apart well
 // enough that most lookups, known word or not, end at the first or second slot.
-constexpr int INDEX_SLOTS = 512;
+constexpr int INDEX_SLOTS = 1024;
 static_assert(INDEX_SLOTS > 2 * KEYWORD_COUNT);
 
 constexpr uint32_t hashWord(std::string_view word) {
@@ -239,19 +371,19 @@ constexpr uint32_t hashWord(std::string_view word) {
   const uint32_t key = static_cast<uint8_t>(word[0]) |
                        static_cast<uint32_t>(static_cast<uint8_t>(word[n - 1])) << 8 |
                        static_cast<uint32_t>(static_cast<uint8_t>(word[n / 2])) << 16 | n << 24;
-  return (key * 2654435761u) >> 23;
+  return (key * 2654435761u) >> 22;
 }
 
-constexpr std::array<uint8_t, INDEX_SLOTS> buildIndex() {
-  std::array<uint8_t, INDEX_SLOTS> slots{};
+constexpr std::array<uint16_t, INDEX_SLOTS> buildIndex() {
+  std::array<uint16_t, INDEX_SLOTS> slots{};
   for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
     uint32_t slot = hashWord(KEYWORD_TABLE[row].name) % INDEX_SLOTS;
     while (slots[slot] != 0) slot = (slot + 1) % INDEX_SLOTS;
-    slots[slot] = static_cast<uint8_t>(row + 1);
+    slots[slot] = static_cast<uint16_t>(row + 1);
   }
   return slots;
 }
-constexpr std::array<uint8_t, INDEX_SLOTS> KEYWORD_INDEX = buildIndex();
+constexpr std::array<uint16_t, INDEX_SLOTS> KEYWORD_INDEX = buildIndex();
 
 constexpr int findInIndex(std::string_view word) {
   uint32_t slot = hashWord(word) % INDEX_SLOTS;
@@ -294,7 +426,7 @@ RtfResult placeUnicodeWord() {
   if (!Reader.wordHasParam) return RTF_OK;
   const Placement placed = placeUnicode(static_cast<uint16_t>(Reader.lastLongParam));
   if (placed.length == UNPLACED) return Reader.unicodeSkip == 0 ? emitChar('?') : RTF_OK;
-  for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
   Reader.fallbackLeft = Reader.unicodeSkip;
   return RTF_OK;
 }
@@ -440,6 +572,8 @@ RtfResult applySpecial(uint16_t id) {
       return RTF_OK;
     case SPECIAL_DEFAULT_FONT:
       if (Reader.wordHasParam) Reader.defaultFont = fontNumber();
+      return RTF_OK;
+    case SPECIAL_KNOWN:
       return RTF_OK;
   }
   return RTF_OK;

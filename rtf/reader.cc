@@ -192,6 +192,7 @@ namespace {
 
 constexpr int END_OF_INPUT = -1;
 constexpr uint8_t CR = 0x0D;
+constexpr uint8_t NUL = 0x00;
 constexpr uint8_t LF = 0x0A;
 constexpr uint8_t END_OF_FILE_BYTE = 0x1A;
 
@@ -216,12 +217,12 @@ struct HexEscape {
 };
 HexEscape Hex;
 
-// Bytes that end a run of plain text: the reader's own syntax, the line ends it drops, the end
-// of input, and the bytes the body writer turns into something else; and, where the character
-// set is translated, every byte from 0x80 up.
+// Bytes that end a run of plain text: the reader's own syntax, the line ends and the NUL it
+// drops, the end of input, and the bytes the body writer takes apart from text; and, where the
+// character set is translated, every byte from 0x80 up.
 constexpr std::array<bool, 256> buildRunStops(bool highHalf) {
   std::array<bool, 256> stops{};
-  for (uint8_t c : {uint8_t{'{'}, uint8_t{'}'}, uint8_t{'\\'}, CR, LF, END_OF_FILE_BYTE,
+  for (uint8_t c : {uint8_t{'{'}, uint8_t{'}'}, uint8_t{'\\'}, CR, LF, NUL, END_OF_FILE_BYTE,
                     uint8_t{0xFF}, uint8_t{MARK_PAGE_NUMBER}, uint8_t{MARK_TIME},
                     uint8_t{MARK_DATE}, uint8_t{MARK_PAGE_BREAK}}) {
     stops[c] = true;
@@ -357,10 +358,10 @@ RtfResult emitTextByte(uint8_t c) {
     Reader.leadByte = 0;
     if (isTrailByte(c)) return emitChar('?');
   }
-  if (c < 0x80) return emitChar(c);
+  if (c < 0x80) return emitTextChar(c);
   const Charset set = textCharset();
   const Placement& placed = placeHighByte(set, c);
-  for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
   Reader.leadByte = isLeadByte(set, c);
   return RTF_OK;
 }
@@ -487,6 +488,24 @@ RtfResult actOnControl(const ControlScan& scan) {
   return lookupKeyword(word, param, scan.hasParam);
 }
 
+// The document has ended: what follows is not read, but a closing brace in it is the error of a
+// brace that closes no group.
+RtfResult endOfDocument() {
+  for (;;) {
+    const uint8_t* const from = Input.hasPushedBack ? &Input.pushedBack : Input.pos;
+    const uint8_t* const to = Input.hasPushedBack ? from + 1 : Input.end;
+    Input.hasPushedBack = false;
+    const uint8_t* const stop =
+        std::find_if(from, to, [](uint8_t c) { return c == '}' || c == END_OF_FILE_BYTE; });
+    if (stop != to) {
+      endInput();
+      return *stop == '}' ? RTF_ERR_UNMATCHED_CLOSE : RTF_OK;
+    }
+    Input.pos = Input.end;
+    if (!refill()) return RTF_OK;
+  }
+}
+
 }  // namespace
 
 void resetReader() {
@@ -545,7 +564,7 @@ RtfResult parseRtfStream(std::FILE* in) {
         if (Reader.mode == MODE_TEXT) Reader.discardEscape = 0;
         continue;
       }
-      if (RtfResult r = emitChar(static_cast<uint8_t>(c)); r != RTF_OK) return r;
+      if (RtfResult r = emitTextChar(static_cast<uint8_t>(c)); r != RTF_OK) return r;
       continue;
     }
 
@@ -556,12 +575,15 @@ RtfResult parseRtfStream(std::FILE* in) {
         break;
       case '}':
         r = closeGroup();
+        // The group that the first brace opened has closed: the document ends there.
+        if (r == RTF_OK && Reader.groups.empty()) return endOfDocument();
         break;
       case '\\':
         r = scanControl(in);
         break;
       case LF:
       case CR:
+      case NUL:
         break;
       default:
         if (Reader.mode == MODE_TEXT) {
