@@ -468,12 +468,38 @@ TEST(Surroundings, AnEndlessInputStopsOnceTheOutputCannotBeWritten) {
     const rlimit size{1 << 20, 1 << 20};
     return setrlimit(RLIMIT_CPU, &cpu) == 0 && setrlimit(RLIMIT_FSIZE, &size) == 0;
   };
-  // Memo to RTF onto a full disk; RTF to Memo, whose body is staged, under a file size limit.
-  for (const auto& args : {std::vector<std::string>{"/d", "/dev/zero", "/dev/full"},
-                           std::vector<std::string>{"/d", "/dev/zero", "out.rtf"},
-                           std::vector<std::string>{"/r", "/dev/zero", "out.doc"}}) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    const RunResult r = runProgram(KALVEN_BINARY, args, dir.path(), limited);
+  // Standard input an endless RTF text, from a process of its own that ends with the pipe.
+  const auto endlessRtf = [&] {
+    int fds[2];
+    if (!limited() || pipe(fds) != 0) return false;
+    if (fork() == 0) {
+      close(fds[0]);
+      const std::string text = "{\\rtf1 " + std::string(65536, 'a');
+      if (write(fds[1], text.data(), text.size()) < 0) _exit(0);
+      const std::string more(65536, 'a');
+      while (write(fds[1], more.data(), more.size()) > 0) {
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    return true;
+  };
+  // Memo to RTF onto a full disk and under a file size limit; RTF to Memo, whose body is
+  // staged, under a file size limit.
+  struct Case {
+    std::vector<std::string> args;
+    std::function<bool()> inChild;
+  };
+  const Case cases[] = {
+      {{"/d", "/dev/zero", "/dev/full"}, limited},
+      {{"/d", "/dev/zero", "out.rtf"}, limited},
+      {{"/r", "/dev/stdin", "out.doc"}, endlessRtf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult r = runProgram(KALVEN_BINARY, c.args, dir.path(), c.inChild);
     EXPECT_EQ(4, r.exitCode);
     EXPECT_EQ(RUNNING, r.output.substr(0, RUNNING.size()));
     EXPECT_EQ(std::string::npos, r.output.find("GLED-Object")) << "a report of a cut input";

@@ -353,13 +353,17 @@ bool outputCommit(OutputFile& output, int* error) {
 
 int outputAbort(OutputFile& output) {
   auto staged = static_cast<StagedOutput*>(output.state);
+  // The C library's streams keep no reason of their own: a stream that failed leaves it in
+  // errno, where the conversion, which stops at a failed write, does not change it.
+  const int reason = output.stream != nullptr && std::ferror(output.stream) ? errno : 0;
   if (output.stream != nullptr) std::fclose(output.stream);
   output = OutputFile{};
-  if (staged == nullptr) return 0;
-  DeleteFileW(staged->temporary.c_str());
-  setPending(nullptr);
-  delete staged;
-  return 0;  // the C library's streams do not keep the reason
+  if (staged != nullptr) {
+    DeleteFileW(staged->temporary.c_str());
+    setPending(nullptr);
+    delete staged;
+  }
+  return reason;
 }
 
 // The console's handler removes only a temporary file; a committed output has none.
