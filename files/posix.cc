@@ -345,19 +345,19 @@ bool findTarget(const char* name, Target* target, int* error) {
   target->exists = false;
   target->direct = true;
   struct stat info {};
-  if (stat(name, &info) != 0) {
-    if (errno != ENOENT) return true;
-  } else if (!S_ISREG(info.st_mode)) {
-    return true;
-  }
+  const bool isFile = stat(name, &info) == 0;
+  if (isFile ? !S_ISREG(info.st_mode) : errno != ENOENT) return true;
   bool found = false;
   if (!followLinks(&target->path, &target->info, &found, error)) return false;
   if (!found) {
-    target->direct = errno != ENOENT;
+    // A name to make, unless the links end at no name although a file is there.
+    target->direct = isFile || errno != ENOENT;
     return true;
   }
   if (!S_ISREG(target->info.st_mode)) return true;  // changed meanwhile: the open decides
-  if (target->info.st_dev != info.st_dev || target->info.st_ino != info.st_ino) return true;
+  if (isFile && (target->info.st_dev != info.st_dev || target->info.st_ino != info.st_ino)) {
+    return true;
+  }
   target->exists = true;
   target->direct = false;
   return true;
@@ -370,8 +370,9 @@ int openFolder(const std::string& path) {
   const std::string folder = folderOf(path);
   int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #ifdef O_PATH
-  if (fd < 0 && errno == EACCES)
+  if (fd < 0 && errno == EACCES) {
     fd = openRetrying(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
 #endif
   return fd;
 }
