@@ -554,6 +554,10 @@ TEST(Surroundings, AnOutputNameThatFitsTheSystemIsWrittenWhateverItsLength) {
 }
 
 TEST(Surroundings, OutOfMemoryIsAFailedWriteNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build: its runtime ends the program itself when its own memory "
+                  "runs out, so out of memory is tried in the ordinary build only";
+#endif
   ScopedTempDir dir;
   writeFile(dir.file("in.doc"), reportingMemoDocument(300000));
   // Groups that each save another state: the reader's memory for them grows with the input.
@@ -590,8 +594,8 @@ TEST(Surroundings, OutOfMemoryIsAFailedWriteNeverAnAbort) {
     }
   }
   if (outOfMemory + converted == 0) {
-    GTEST_SKIP() << "the program does not start within 24 MiB of address space here (a "
-                    "sanitizer build): out of memory is not tried";
+    GTEST_SKIP() << "the program does not start within 24 MiB of address space here: out of "
+                    "memory is not tried";
   }
   EXPECT_GT(outOfMemory, 0);
   EXPECT_GT(converted, 0);
