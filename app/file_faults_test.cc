@@ -487,25 +487,31 @@ TEST(Surroundings, AnEndlessInputStopsOnceTheOutputCannotBeWritten) {
     return true;
   };
   // Memo to RTF onto a full disk and under a file size limit; RTF to Memo, whose body is
-  // staged, under a file size limit.
+  // staged, under a file size limit: status 4. An endless pipe, which is copied before it is
+  // read as RTF: the copy cannot be made, which is an input that cannot be opened (status 2).
   struct Case {
     std::vector<std::string> args;
     std::function<bool()> inChild;
+    int exitCode;
   };
+  writeFile(dir.file("big.rtf"), "{\\rtf1 " + std::string(4 << 20, 'a') + "}");
   const Case cases[] = {
-      {{"/d", "/dev/zero", "/dev/full"}, limited},
-      {{"/d", "/dev/zero", "out.rtf"}, limited},
-      {{"/r", "/dev/stdin", "out.doc"}, endlessRtf},
+      {{"/d", "/dev/zero", "/dev/full"}, limited, 4},
+      {{"/d", "/dev/zero", "out.rtf"}, limited, 4},
+      {{"/r", "big.rtf", "out.doc"}, limited, 4},
+      {{"/r", "/dev/stdin", "out.doc"}, endlessRtf, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const RunResult r = runProgram(KALVEN_BINARY, c.args, dir.path(), c.inChild);
-    EXPECT_EQ(4, r.exitCode);
-    EXPECT_EQ(RUNNING, r.output.substr(0, RUNNING.size()));
+    EXPECT_EQ(c.exitCode, r.exitCode);
+    if (c.exitCode == 4) {
+      EXPECT_EQ(RUNNING, r.output.substr(0, RUNNING.size()));
+    }
     EXPECT_EQ(std::string::npos, r.output.find("GLED-Object")) << "a report of a cut input";
     EXPECT_EQ(std::string::npos, r.output.find("parsing rtf")) << "a report of a cut input";
   }
-  EXPECT_TRUE(filesIn(dir.path()).empty());
+  EXPECT_EQ(std::set<std::string>{"big.rtf"}, filesIn(dir.path()));
 }
 
 TEST(Surroundings, AnInputThatCannotBeReadIsStatus4AndReplacesNothing) {
