@@ -112,7 +112,7 @@ void reportSameFile(const std::string& input, const std::string& output) {
 
 void reportWriteFailure(const std::string& name, int error) {
   if (!BatchMode || error == 0) return;
-  std::fflush(stdout);
+  std::fflush(batchConsole());
   std::fprintf(stderr, "kalven: cannot write output \"%s\": %s\n", name.c_str(),
                std::strerror(error));
 }
@@ -122,7 +122,7 @@ void reportFolderNotFlushed(const std::string& name, int error) {
     showError("OUTFILE folder not synced");
     return;
   }
-  std::fflush(stdout);
+  std::fflush(batchConsole());
   std::fprintf(stderr,
                "kalven: %s is in place, but its folder could not be flushed to the disk: %s\n",
                name.c_str(), std::strerror(error));
