@@ -128,12 +128,16 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
   // the place of the file that was there.
   readWhole = readWhole && !std::ferror(in.get());
   in.reset();
+  bool placed = false;
   if (outcome.writeFailed || !readWhole) {
     outputAbort(out);
   } else if (!outputCommit(out, &error)) {
     outcome.writeFailed = true;
+  } else {
+    placed = true;
   }
   reportEnd(outcome);
+  if (placed && readsRtf) reportLosses(output);
   return conversionExitStatus(outcome);
 }
 

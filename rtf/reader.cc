@@ -354,12 +354,16 @@ Charset textCharset() {
 RtfResult emitTextByte(uint8_t c) {
   if (Reader.leadByte != 0) [[unlikely]] {
     Reader.leadByte = 0;
-    if (isTrailByte(c)) return emitChar('?');
+    if (isTrailByte(c)) return emitUnplaced();
   }
   if (c < 0x80) return emitTextChar(c);
   const Charset set = textCharset();
   const Placement& placed = placeHighByte(set, c);
-  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
+  if (placed.length == 1 && placed.bytes[0] == '?') {
+    (void)emitUnplaced();
+  } else {
+    for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
+  }
   Reader.leadByte = isLeadByte(set, c);
   return RTF_OK;
 }
@@ -533,7 +537,7 @@ RtfResult parseRtfStream(std::FILE* in) {
           if (Reader.leadByte != 0) {
             Reader.leadByte = 0;
             if (isTrailByte(*first)) {
-              (void)emitChar('?');
+              (void)emitUnplaced();
               ++first;
             }
           }

@@ -66,14 +66,20 @@ using FontSet = uint8_t;
 constexpr FontSet FONT_SET_DOCUMENT = 0;
 
 // The four property blocks, saved and restored with every group. Only bold and underline
-// reach the Memo document; the rest is kept so that groups restore it faithfully.
+// reach the Memo document; the rest is kept so that groups restore it faithfully (and the
+// styles of the text, so that what the document cannot hold is counted).
 struct CharProps {
   uint8_t bold;
   uint8_t underline;
   uint8_t italic;
-  uint8_t hidden;  // \v: the text is left out
+  uint8_t hidden;     // \v: the text is left out
+  uint8_t strike;     // \strike, \striked
+  uint8_t smallCaps;  // \scaps
+  uint8_t vertical;   // 0 on the line, VERTICAL_SUPER, VERTICAL_SUB
   bool operator==(const CharProps&) const = default;
 };
+constexpr uint8_t VERTICAL_SUPER = 1;  // \super
+constexpr uint8_t VERTICAL_SUB = 2;    // \sub
 struct ParaProps {
   int16_t leftIndent;
   int16_t rightIndent;
@@ -114,6 +120,7 @@ struct GroupState {
   uint8_t unicodeSkip = 1;       // \ucN: fallback items after \uN
   uint8_t fontTable;             // in the font table: \fN and \fcharsetN declare fonts
   uint16_t font = FONT_DEFAULT;  // \fN: the current font
+  uint8_t inObject;              // in an \object or \shp: its pictures are its own rendering
   bool operator==(const GroupState&) const = default;
 };
 
