@@ -23,7 +23,7 @@ struct KeywordEntry {
   uint16_t code;
 };
 
-constexpr int KEYWORD_COUNT = 265;
+constexpr int KEYWORD_COUNT = 269;
 extern const std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE;
 
 // Property blocks, as PropertyEntry::block names them.
@@ -94,11 +94,12 @@ enum SpecialId : uint16_t {
   SPECIAL_FONT_CHARSET = 17,    // \fcharsetN
   SPECIAL_DEFAULT_FONT = 18,    // \deffN
   SPECIAL_KNOWN = 19,           // a word known without effect: a \* before it skips nothing
-  SPECIAL_PICTURE = 20,         // \pict: a skipped group, counted as a picture
-  SPECIAL_OBJECT = 21,          // \object, \shp: counted, their result and text read
-  SPECIAL_ROW_DEFINITION = 22,  // \trowd: a table row begins
+  SPECIAL_LIST_LABEL = 20,      // \listtext, \pntext, \pntxtb, \pntxta: a list item's label
+  SPECIAL_PICTURE = 21,         // \pict: a skipped group, counted as a picture
+  SPECIAL_OBJECT = 22,          // \object, \shp: counted, their result and text read
+  SPECIAL_ROW_DEFINITION = 23,  // \trowd: a table row begins
 };
-constexpr uint16_t SPECIAL_COUNT = 23;
+constexpr uint16_t SPECIAL_COUNT = 24;
 
 // The row of KEYWORD_TABLE whose name is word, or -1, through a hash index built from the table
 // when the program is compiled.
