@@ -351,7 +351,7 @@ TEST(CommandLine, WhatAConversionCouldNotKeepIsNamedOnStandardError) {
       // Nothing is said where nothing was written.
       {{"/r", "-", "/dev/full"},
        RUNNING + "\nERROR : the output file could not be written completely !\n\n",
-       "",
+       "kalven: cannot write output \"/dev/full\": No space left on device\n",
        4,
        {},
        INPUT_FILE,

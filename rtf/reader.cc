@@ -203,6 +203,7 @@ struct RtfInput {
   const uint8_t* pos;
   const uint8_t* end;
   bool ended;
+  bool stopped;  // ended by stopReading
   bool hasPushedBack;
   uint8_t pushedBack;
   uint8_t block[RTF_INPUT_BLOCK_SIZE];
@@ -283,6 +284,7 @@ void startInput(std::FILE* in) {
   Input.pos = Input.block;
   Input.end = Input.block;
   Input.ended = false;
+  Input.stopped = false;
   Input.hasPushedBack = false;
 }
 
@@ -615,9 +617,15 @@ void resetReader() {
   Hex = {0, 2};
 }
 
+void stopReading() {
+  Input.stopped = true;
+  endInput();
+}
+
 RtfResult parseRtfFile(std::FILE* rtf) {
   resetReader();
   const RtfResult result = parseRtfStream(rtf);
+  if (Input.stopped) return RTF_OK;  // cut short by the writer: no fault of the input
   if (result != RTF_OK) reportParseError(static_cast<int>(result));
   return result;
 }

@@ -271,6 +271,10 @@ constexpr int MAX_WORD_LETTERS = 29;
 // the result of the parse (what was emitted before an error stays emitted).
 [[nodiscard]] RtfResult parseRtfFile(std::FILE* rtf);
 
+// Ends the input where the reader stands, for a writer that can no longer write: the parse goes
+// no further than the block at hand, and parseRtfFile then reports nothing and returns RTF_OK.
+void stopReading();
+
 // The RTF is read in blocks of this size.
 inline constexpr size_t RTF_INPUT_BLOCK_SIZE = 64 * 1024;
 
