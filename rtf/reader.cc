@@ -385,21 +385,25 @@ void emitPlacement(const Placement& placed, uint8_t c) {
   for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
 }
 
-// A byte of a font's name in the font table: the name ends at ';' and says whether the font
-// being declared is a symbol font.
+// A byte of a font's name in the font table. The name as read so far says whether the font
+// being declared is a symbol font (so that a name without its ';' counts too); the ';' ends it,
+// and what follows up to the next \fN is no name.
 void noteFontNameByte(uint8_t c) {
+  if (Reader.fontNameLength == FONT_NAME_ENDED) return;
   if (c == ';') {
-    const std::string_view name(Reader.fontName,
-                                Reader.fontNameLength <= FONT_NAME_MAX ? Reader.fontNameLength : 0);
-    if (Reader.declaredFont < FONT_NUMBERS) {
-      FontSet& set = Reader.fontSets[Reader.declaredFont];
-      set = static_cast<FontSet>((set & ~FONT_NAME_BITS) | symbolFontOfName(name));
-    }
-    Reader.fontNameLength = 0;
-  } else if (Reader.fontNameLength < FONT_NAME_MAX) {
+    Reader.fontNameLength = FONT_NAME_ENDED;
+    return;
+  }
+  if (Reader.fontNameLength < FONT_NAME_MAX) {
     Reader.fontName[Reader.fontNameLength++] = static_cast<char>(c);
   } else {
     Reader.fontNameLength = FONT_NAME_MAX + 1;
+  }
+  if (Reader.declaredFont < FONT_NUMBERS) {
+    const std::string_view name(Reader.fontName,
+                                Reader.fontNameLength <= FONT_NAME_MAX ? Reader.fontNameLength : 0);
+    FontSet& set = Reader.fontSets[Reader.declaredFont];
+    set = static_cast<FontSet>((set & ~FONT_NAME_BITS) | symbolFontOfName(name));
   }
 }
 

@@ -157,7 +157,8 @@ enum TextRoute : uint8_t {
 constexpr uint8_t PENDING_TRAIL_BYTE = 1;     // a double-byte set's lead byte was read
 constexpr uint8_t PENDING_LOW_SURROGATE = 2;  // the latest \uN was the first half of a pair
 
-constexpr int FONT_NAME_MAX = 24;  // a longer name is none that the reader knows
+constexpr int FONT_NAME_MAX = 24;          // a longer name is none that the reader knows
+constexpr uint8_t FONT_NAME_ENDED = 0xFF;  // Reader.fontNameLength after the name's ';'
 
 // Everything an opening brace saves and its closing brace restores, saved and restored whole: a
 // plain struct of fields (another field needs nothing else here), compared field by field.
@@ -245,7 +246,7 @@ struct ReaderState : GroupState {
   uint16_t defaultFont = FONT_DEFAULT;
   uint16_t declaredFont = FONT_DEFAULT;
   std::array<FontSet, FONT_NUMBERS> fontSets;
-  uint8_t fontNameLength;  // FONT_NAME_MAX + 1 for a longer name
+  uint8_t fontNameLength;  // FONT_NAME_MAX + 1 for a longer name, or FONT_NAME_ENDED
   char fontName[FONT_NAME_MAX];
 };
 extern ReaderState Reader;
