@@ -376,7 +376,12 @@ Charset textCharset() {
   return set == FONT_SET_DOCUMENT ? Reader.charset : static_cast<Charset>(set - 1);
 }
 
-void emitPlacement(const Placement& placed) {
+// A placement of the byte c; a '?' for any other byte is a character the document cannot hold.
+void emitPlacement(const Placement& placed, uint8_t c) {
+  if (placed.length == 1 && placed.bytes[0] == '?' && c != '?') [[unlikely]] {
+    (void)emitUnplaced();
+    return;
+  }
   for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
 }
 
@@ -412,7 +417,7 @@ RtfResult emitRoutedByte(uint8_t c) {
       return emitTextChar(staysInListLabel(c) ? c : LABEL_BULLET);
     case ROUTE_SYMBOL_FONT:
       if (c < 0x20) return emitTextChar(c);
-      emitPlacement(placeSymbolFontByte(currentFontSet(), c));
+      emitPlacement(placeSymbolFontByte(currentFontSet(), c), c);
       return RTF_OK;
     case ROUTE_PLAIN:
       break;
@@ -436,7 +441,7 @@ RtfResult emitTextByte(uint8_t c) {
     return emitRoutedByte(c);
   if (c < 0x80) return emitTextChar(c);
   const Charset set = textCharset();
-  emitPlacement(placeHighByte(set, c));
+  emitPlacement(placeHighByte(set, c), c);
   Reader.pending = isLeadByte(set, c) ? PENDING_TRAIL_BYTE : 0;
   return RTF_OK;
 }

@@ -95,14 +95,20 @@ constexpr FontSet FONT_NAME_BITS = 0xC0;
 static_assert(CHARSET_COUNT + 1 <= FONT_CHARSET_BITS);
 
 // The four property blocks, saved and restored with every group. Only bold and underline
-// reach the Memo document; the rest is kept so that groups restore it faithfully.
+// reach the Memo document; the rest is kept so that groups restore it faithfully (and the
+// styles of the text, so that what the document cannot hold is counted).
 struct CharProps {
   uint8_t bold;
   uint8_t underline;
   uint8_t italic;
-  uint8_t hidden;  // \v: the text is left out
+  uint8_t hidden;     // \v: the text is left out
+  uint8_t strike;     // \strike, \striked
+  uint8_t smallCaps;  // \scaps
+  uint8_t vertical;   // 0 on the line, VERTICAL_SUPER, VERTICAL_SUB
   bool operator==(const CharProps&) const = default;
 };
+constexpr uint8_t VERTICAL_SUPER = 1;  // \super
+constexpr uint8_t VERTICAL_SUB = 2;    // \sub
 struct ParaProps {
   int16_t leftIndent;
   int16_t rightIndent;
@@ -166,6 +172,7 @@ struct GroupState {
   uint8_t unicodeSkip = 1;       // \ucN: fallback items after \uN
   uint8_t fontTable;             // FontTablePart: \fN and \fcharsetN declare fonts there
   uint16_t font = FONT_DEFAULT;  // \fN: the current font
+  uint8_t inObject;              // in an \object or \shp: its pictures are its own rendering
   uint8_t listLabel;             // in a list label (\listtext, \pntext, \pntxtb, \pntxta)
   bool operator==(const GroupState&) const = default;
 };
