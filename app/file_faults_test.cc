@@ -210,8 +210,8 @@ pid_t startAndWaitForTemp(const std::string& dir) {
 TEST(FileFaults, ASignalDuringAConversionRemovesTheTemporaryFileAndKeepsTheOldOutput) {
   ScopedTempDir dir;
   writeFile(dir.file("in.doc"), bigMemoDocument());
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                     SIGXCPU}) {
+  for (int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU}) {
     SCOPED_TRACE(strsignal(signal));
     writeFile(dir.file("out.rtf"), OLD_OUTPUT);
     const pid_t pid = startAndWaitForTemp(dir.path());
