@@ -316,14 +316,14 @@ TEST(RtfToDocBatch, ExitStatusAndConsole) {
       {{"/r", "long.rtf", "a.doc"},
        3,
        RUNNING + "\nERROR : header or footer text longer than 79 bytes, cut there !\n" + DONE,
-       ""},
+       "kalven: not kept in a.doc: header text past 79 bytes (21 characters)\n"},
       {{"/r", "missing.rtf", "b.doc"}, 2, SHORT_USAGE, ""},
       {{"/r", ".", "b.doc"}, 2, SHORT_USAGE, ""},  // a folder is no input
       {{"/r", "ok.rtf", "no/such/dir/b.doc"}, 2, SHORT_USAGE, ""},
       {{"/r", "ok.rtf", "/dev/full"},
        4,
        RUNNING + "\nERROR : the output file could not be written completely !\n\n",
-       ""},
+       "kalven: cannot write output \"/dev/full\": No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -337,8 +337,10 @@ TEST(RtfToDocBatch, ExitStatusAndConsole) {
   }
   EXPECT_FALSE(fileExists(dir.file("b.doc")));
   EXPECT_EQ("x", readFile(dir.file("stray.doc")).substr(PREAMBLE_SIZE));  // up to the error
+  // A read error: status 4, and the output's name is not created.
   const RunResult unreadable = runKalven({"/r", "/proc/self/mem", dir.file("c.output")});
-  EXPECT_EQ(3, unreadable.exitCode);
+  EXPECT_EQ(4, unreadable.exitCode);
+  EXPECT_FALSE(fileExists(dir.file("c.output")));
   EXPECT_EQ(RUNNING + "\nERROR : the RTF file could not be read completely !\n" + DONE,
             unreadable.output);
 }

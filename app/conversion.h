@@ -40,12 +40,13 @@ ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& 
                               FileConverter convert, bool readsRtf);
 
 // One conversion of bytes in memory (a Memo document to RTF when docToRtf, else RTF to a Memo
-// document) with the reports and the exit status of the same conversion of a file named input:
-// an input of the other direction refused, the start and end reports, each problem's, the body
-// staged in memory. output receives what the conversion wrote (it is emptied first), and
-// nothing when it could not be written completely.
+// document) with the reports and the exit status of the same conversion of a file named input
+// into one named output: an input of the other direction refused, the start and end reports,
+// each problem's, what was not kept; the body staged in memory. converted receives what the
+// conversion wrote (it is emptied first), and nothing when it could not be written completely.
 [[nodiscard]] int convertBytes(bool docToRtf, std::span<const uint8_t> bytes,
-                               const std::string& input, std::vector<uint8_t>& output);
+                               const std::string& input, const std::string& output,
+                               std::vector<uint8_t>& converted);
 
 // DocFileName into RtfFileName, and RtfFileName into DocFileName.
 [[nodiscard]] int convertDocToRtf();

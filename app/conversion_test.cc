@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -110,7 +111,13 @@ TEST(FileConversion, ConversionsInOneProcessGiveWhatSeparateRunsGive) {
                    std::to_string(p.offset) + " of in\n";
       }
     }
-    EXPECT_EQ(offsets, errors);
+    std::string errorLines;  // the program's other lines there say what it could not keep
+    for (size_t at = 0; at < errors.size();) {
+      const size_t end = std::min(errors.find('\n', at), errors.size() - 1) + 1;
+      if (errors.compare(at, 14, "kalven: error ") == 0) errorLines += errors.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(offsets, errorLines);
     EXPECT_EQ(conversionExitStatus(here.outcome), run.exitCode);
   }
 }

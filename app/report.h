@@ -30,11 +30,13 @@ constexpr int conversionExitStatus(const ConversionOutcome& outcome) {
 // The problems of a conversion of the file input, as the user is told them (app/problems.h):
 // in batch mode the problem's console line, and for a parse error then on standard error
 // "kalven: error N at byte OFFSET of INPUT"; otherwise its error box, which waits for a key
-// (the parse error's line goes to standard output in both modes).
+// (the parse error's line goes to standard output in both modes). What the conversion could
+// not keep is added up for reportLosses.
 class ShellReporter final : public Reporter {
  public:
   explicit ShellReporter(std::string input) : input_(std::move(input)) {}
   void report(const Problem& problem) const override;
+  void lost(LossKind kind, uint64_t count) const override;
 
  private:
   std::string input_;
@@ -75,8 +77,23 @@ void reportWrongInput(const std::string& name, bool isRtf);
 // else "INFILE is OUTFILE".
 void reportSameFile(const std::string& input, const std::string& output);
 
+// The output could not be written, for the reason error (an errno value; 0 when not known).
+// Batch: "kalven: cannot write output "NAME": REASON" on standard error, where the reason is
+// known. Interactive: nothing more than reportEnd's box.
+void reportWriteFailure(const std::string& name, int error);
+// The output is in place, but the sync of its folder failed with error. Batch: "kalven: NAME is
+// in place, but its folder could not be flushed to the disk: REASON" on standard error.
+// Interactive: "OUTFILE folder not synced" in an error box.
+void reportFolderNotFlushed(const std::string& name, int error);
+
 // Batch: "\nRUNNING...\n" and one more line end. Interactive: "RUNNING" at (570, 180).
 void reportStart();
 // Batch: "\nDONE...\n" and one more line end, or a line saying the output could not be written.
 // Interactive: "Unable to write OUTFILE" when it could not, then "RUNNING" drawn again.
 void reportEnd(const ConversionOutcome& outcome);
+// After a conversion into the Memo document output that took its place: in batch mode, unless
+// QuietLosses, one line on standard error that names what the conversion reported it could not
+// keep (ShellReporter::lost), kind by kind in the order of LossKind, for example
+//   kalven: not kept in letter.doc: italic (12 runs), 2 pictures, 7 characters as "?"
+// Nothing when it kept everything, and nothing in the interactive mode.
+void reportLosses(const std::string& output);

@@ -69,11 +69,35 @@ struct Problem {
   uint64_t offset;
 };
 
-// Hears the problems of a conversion, one call each, in the order they are met.
+// What an RTF to Memo conversion could not keep, kind by kind, in the order the program names
+// them. The styles are counted in runs: a run begins at a character of the body that has the
+// style where the one before it had not.
+enum LossKind : uint8_t {
+  LOSS_ITALIC = 0,          // runs of italic text (the text is kept, plain)
+  LOSS_STRIKETHROUGH = 1,   // runs of struck-through text
+  LOSS_SMALL_CAPITALS = 2,  // runs of small capitals (the letters are kept as written)
+  LOSS_SUPERSCRIPT = 3,     // runs of superscript (kept on the line)
+  LOSS_SUBSCRIPT = 4,       // runs of subscript
+  LOSS_HIDDEN = 5,          // characters of hidden text, left out
+  LOSS_PICTURE = 6,         // pictures
+  LOSS_OBJECT = 7,          // embedded objects and drawing shapes (a text box keeps its text)
+  LOSS_FIELD = 8,           // fields other than page number, date and time: kept as their text
+  LOSS_TABLE = 9,           // tables: kept as rows of tab-separated cells
+  LOSS_UNPLACED = 10,       // characters the document cannot hold, given as '?'
+  LOSS_HEADER_CUT = 11,     // characters of the header text past its 79 bytes
+  LOSS_FOOTER_CUT = 12,     // the same for the footer
+  LOSS_KINDS = 13,
+};
+
+// Hears the problems of a conversion, one call each, in the order they are met, and at the end
+// of an RTF to Memo conversion what it could not keep.
 class Reporter {
  public:
   virtual ~Reporter() = default;
   virtual void report(const Problem& problem) const = 0;
+  // count more of kind were not kept: once for each kind that has any, in the order of the
+  // kinds, after the problems.
+  virtual void lost(LossKind, uint64_t) const {}
 };
 
 // A Reporter that hears nothing.
@@ -87,6 +111,7 @@ inline const SilentReporter NO_REPORTS;
 struct ConversionOutcome {
   bool badContent;   // an unknown or cut object, a parse error, a cut page text, a read failure
   bool writeFailed;  // the output (or the staged body) could not be written completely
+  bool outOfMemory = false;  // why it could not: the conversion ran out of memory
   constexpr bool clean() const { return !badContent && !writeFailed; }
 };
 

@@ -73,10 +73,13 @@ size_t takeInput(uint8_t* dest, size_t n) {
   return got;
 }
 
+// Once the output cannot be written, the input is not read on: the conversion ends after the
+// block at hand, whatever the input's size.
 void flushRtf() {
   if (!Rtf.failed && Rtf.used > 0 && !Rtf.sink->write(OutputBlock, Rtf.used)) {
     Rtf.failed = true;
   }
+  if (Rtf.failed) Doc.ended = true;
   Rtf.used = 0;
 }
 
@@ -513,8 +516,9 @@ void handleObject() {
   ObjectOffset = Doc.offset + Doc.pos - 1;
   const GledType type = readGledObjectFrom(takeInput);
   if (ObjectBuffer.truncated) {
-    // The input is used up: nothing is written for the part that is there.
-    if (!Doc.source->failed()) reportBadContent(PROBLEM_OBJECT_CUT, ObjectOffset);
+    // The input is used up: nothing is written for the part that is there. An input that
+    // could not be read, or is no longer read, has its own report.
+    if (!Doc.source->failed() && !Rtf.failed) reportBadContent(PROBLEM_OBJECT_CUT, ObjectOffset);
     return;
   }
   if (!ObjectBuffer.hasType) return reportUnknown();

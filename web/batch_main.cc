@@ -17,9 +17,10 @@ namespace {
 
 std::vector<uint8_t> Output;
 
-int convert(bool docToRtf, const uint8_t* bytes, size_t size, const char* name) {
+int convert(bool docToRtf, const uint8_t* bytes, size_t size, const char* input,
+            const char* output) {
   BatchMode = 1;
-  const int status = convertBytes(docToRtf, {bytes, size}, name, Output);
+  const int status = convertBytes(docToRtf, {bytes, size}, input, output, Output);
   std::fflush(stdout);
   std::fflush(stderr);
   return status;
@@ -29,12 +30,15 @@ int convert(bool docToRtf, const uint8_t* bytes, size_t size, const char* name) 
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int kalvenMemoToRtf(const uint8_t* bytes, size_t size, const char* name) {
-  return convert(true, bytes, size, name);
+// The names are those of the input and the output as the messages name them.
+EMSCRIPTEN_KEEPALIVE int kalvenMemoToRtf(const uint8_t* bytes, size_t size, const char* input,
+                                         const char* output) {
+  return convert(true, bytes, size, input, output);
 }
 
-EMSCRIPTEN_KEEPALIVE int kalvenRtfToMemo(const uint8_t* bytes, size_t size, const char* name) {
-  return convert(false, bytes, size, name);
+EMSCRIPTEN_KEEPALIVE int kalvenRtfToMemo(const uint8_t* bytes, size_t size, const char* input,
+                                         const char* output) {
+  return convert(false, bytes, size, input, output);
 }
 
 // The bytes of the last conversion; none when its output could not be written completely.

@@ -98,8 +98,8 @@
     const at = module._malloc(Math.max(bytes.length, 1));
     module.HEAPU8.set(bytes, at);
     const status = module.ccall(direction === 'd' ? 'kalvenMemoToRtf' : 'kalvenRtfToMemo',
-                                'number', ['number', 'number', 'string'],
-                                [at, bytes.length, input]);
+                                'number', ['number', 'number', 'string', 'string'],
+                                [at, bytes.length, input, output]);
     module._free(at);
     // Nothing is written when the conversion was refused or its output not written completely.
     let result = null;
