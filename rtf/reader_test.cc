@@ -390,8 +390,9 @@ TEST_F(ReaderTest, TooManySavedStatesStopTheParse) {
 }
 
 TEST_F(ReaderTest, NoMemoryForAGroupStopsTheParse) {
+  // One parse each, on the path in use: the allocations are counted.
   FailAllocationsAfter = 0;
-  const Parsed first = parseRtf("a{b}");
+  const Parsed first = parseRtfOnce("a{b}");
   FailAllocationsAfter = -1;
   EXPECT_EQ(RTF_ERR_NO_MEMORY, first.result);
   EXPECT_EQ("error 2 parsing rtf\n", first.console);
@@ -401,7 +402,7 @@ TEST_F(ReaderTest, NoMemoryForAGroupStopsTheParse) {
   // The first block holds some ten thousand records; the second cannot be had.
   const std::string rtf = repeated(30000, "{\\b x{\\b0 y");
   FailAllocationsAfter = 1;
-  const Parsed parsed = parseRtf(rtf);
+  const Parsed parsed = parseRtfOnce(rtf);
   FailAllocationsAfter = -1;
   EXPECT_EQ(RTF_ERR_NO_MEMORY, parsed.result);
   EXPECT_EQ("error 2 parsing rtf\n", parsed.console);
@@ -411,7 +412,7 @@ TEST_F(ReaderTest, NoMemoryForAGroupStopsTheParse) {
   // The body is that of the document up to the brace that failed.
   size_t brace = 0;
   for (uint64_t i = 0; i <= opened; ++i) brace = rtf.find('{', i == 0 ? 0 : brace + 1);
-  const Parsed upTo = parseRtf(rtf.substr(0, brace));
+  const Parsed upTo = parseRtfOnce(rtf.substr(0, brace));
   EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, upTo.result);
   EXPECT_EQ(opened, Reader.groups.depth());
   EXPECT_EQ(upTo.body, parsed.body);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/conversion.h"  // convertRtfStaged: the RTF converter as the program runs it
+#include "convert/byte_scan.h"
 #include "convert/stream.h"
 
 // A read stream over bytes (which must outlive it). fmemopen refuses an empty buffer on some
@@ -56,3 +57,14 @@ Conversion convertInMemory(StreamConverter convert, const std::string& input,
                            Console console = Console::CAPTURED);
 Conversion convertDoc(const std::string& doc, Console console = Console::CAPTURED);
 Conversion convertRtf(const std::string& rtf, Console console = Console::CAPTURED);
+
+// What f() returns with the scans on the path given (convert/byte_scan.h); the path in use before
+// is put back after.
+template <typename F>
+auto onScanPath(ScanPath path, F f) {
+  const ScanPath saved = ScanPathInUse;
+  ScanPathInUse = path;
+  auto result = f();
+  ScanPathInUse = saved;
+  return result;
+}
