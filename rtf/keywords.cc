@@ -1,5 +1,6 @@
 #include "rtf/keywords.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -228,48 +229,113 @@ constexpr bool fieldsLieInTheirBlocks() {
 }
 static_assert(fieldsLieInTheirBlocks());
 
-// The hash index: open addressing over 256 slots, each the row number + 1 or 0 for empty. The
-// hash mixes the length with the first, middle and last byte, which tells the rows apart well
-// enough that most lookups, known word or not, end at the first or second slot.
-constexpr int INDEX_SLOTS = 512;
-static_assert(INDEX_SLOTS > 2 * KEYWORD_COUNT);
+// The perfect hash: a word of at most 16 letters is two 64-bit numbers, its first eight bytes
+// and its next eight, little-endian, with the bytes past its end cleared. A multiplicative hash
+// of them and the length sends every row of the table to a slot of its own, so that a lookup,
+// known word or not, compares the word with one row only, as two masked 64-bit compares. The
+// multiplier is the first that gives every row its own slot, found when the program is
+// compiled.
+constexpr size_t KEY_BYTES = 16;  // no row has a longer name
+struct WordKey {
+  uint64_t low;
+  uint64_t high;
+};
 
-constexpr uint32_t hashWord(std::string_view word) {
-  const auto n = static_cast<uint32_t>(word.size());
-  const uint32_t key = static_cast<uint8_t>(word[0]) |
-                       static_cast<uint32_t>(static_cast<uint8_t>(word[n - 1])) << 8 |
-                       static_cast<uint32_t>(static_cast<uint8_t>(word[n / 2])) << 16 | n << 24;
-  return (key * 2654435761u) >> 23;
+constexpr uint64_t lowBytes(size_t n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1; }
+
+constexpr WordKey keyOfName(std::string_view name) {
+  WordKey key{0, 0};
+  for (size_t i = 0; i < name.size() && i < KEY_BYTES; ++i) {
+    const uint64_t byte = static_cast<uint8_t>(name[i]);
+    if (i < 8) {
+      key.low |= byte << (8 * i);
+    } else {
+      key.high |= byte << (8 * (i - 8));
+    }
+  }
+  return key;
 }
 
-constexpr std::array<uint8_t, INDEX_SLOTS> buildIndex() {
-  std::array<uint8_t, INDEX_SLOTS> slots{};
+// The key of n (1 to 16) bytes at text, which must have 16 bytes readable.
+inline WordKey keyOfText(const char* text, size_t n) {
+  uint64_t low;
+  uint64_t high;
+  std::memcpy(&low, text, 8);
+  std::memcpy(&high, text + 8, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    low = __builtin_bswap64(low);
+    high = __builtin_bswap64(high);
+  }
+  return {low & lowBytes(n), n > 8 ? high & lowBytes(n - 8) : 0};
+}
+
+constexpr int SLOT_BITS = 12;
+constexpr size_t SLOTS = size_t{1} << SLOT_BITS;
+static_assert(SLOTS > 16 * KEYWORD_COUNT, "room enough for a multiplier to be found quickly");
+
+constexpr uint32_t slotOf(const WordKey& key, size_t n, uint64_t multiplier) {
+  const uint64_t mixed = key.low + key.high * 0x9E3779B97F4A7C15u + n * 0xC2B2AE3D27D4EB4Fu;
+  return static_cast<uint32_t>((mixed * multiplier) >> (64 - SLOT_BITS));
+}
+
+// The first odd multiplier of a fixed sequence under which no two rows share a slot.
+constexpr uint64_t findMultiplier() {
+  uint64_t candidate = 0x9FB21C651E98DF25u;
+  for (int attempt = 0; attempt < 100000; ++attempt) {
+    candidate = candidate * 6364136223846793005u + 1442695040888963407u;
+    const uint64_t multiplier = candidate | 1;
+    uint64_t taken[SLOTS / 64] = {};
+    bool clash = false;
+    for (const KeywordEntry& row : KEYWORD_TABLE) {
+      const uint32_t slot = slotOf(keyOfName(row.name), row.name.size(), multiplier);
+      if (taken[slot / 64] & (uint64_t{1} << (slot % 64))) {
+        clash = true;
+        break;
+      }
+      taken[slot / 64] |= uint64_t{1} << (slot % 64);
+    }
+    if (!clash) return multiplier;
+  }
+  return 0;
+}
+constexpr uint64_t MULTIPLIER = findMultiplier();
+static_assert(MULTIPLIER != 0, "no multiplier gives every keyword a slot of its own");
+
+struct KeywordSlot {
+  WordKey key;
+  uint8_t length;  // 0 for a slot without a row
+  uint8_t row;
+};
+static_assert(KEYWORD_COUNT <= 256);
+
+constexpr std::array<KeywordSlot, SLOTS> buildSlots() {
+  std::array<KeywordSlot, SLOTS> slots{};
   for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
-    uint32_t slot = hashWord(KEYWORD_TABLE[row].name) % INDEX_SLOTS;
-    while (slots[slot] != 0) slot = (slot + 1) % INDEX_SLOTS;
-    slots[slot] = static_cast<uint8_t>(row + 1);
+    const std::string_view name = KEYWORD_TABLE[row].name;
+    KeywordSlot& slot = slots[slotOf(keyOfName(name), name.size(), MULTIPLIER)];
+    slot = {keyOfName(name), static_cast<uint8_t>(name.size()), static_cast<uint8_t>(row)};
   }
   return slots;
 }
-constexpr std::array<uint8_t, INDEX_SLOTS> KEYWORD_INDEX = buildIndex();
+constexpr std::array<KeywordSlot, SLOTS> KEYWORD_SLOTS = buildSlots();
 
-constexpr int findInIndex(std::string_view word) {
-  uint32_t slot = hashWord(word) % INDEX_SLOTS;
-  while (KEYWORD_INDEX[slot] != 0) {
-    const int row = KEYWORD_INDEX[slot] - 1;
-    if (KEYWORD_TABLE[row].name == word) return row;
-    slot = (slot + 1) % INDEX_SLOTS;
-  }
-  return -1;
-}
-
-constexpr bool indexFindsEveryRow() {
-  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
-    if (findInIndex(KEYWORD_TABLE[row].name) != static_cast<int>(row)) return false;
+constexpr bool namesFitTheKey() {
+  for (const KeywordEntry& row : KEYWORD_TABLE) {
+    if (row.name.size() > KEY_BYTES) return false;
   }
   return true;
 }
-static_assert(indexFindsEveryRow());
+static_assert(namesFitTheKey());
+
+constexpr bool slotsHoldEveryRow() {
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+    const std::string_view name = KEYWORD_TABLE[row].name;
+    const KeywordSlot& slot = KEYWORD_SLOTS[slotOf(keyOfName(name), name.size(), MULTIPLIER)];
+    if (slot.row != row || slot.length != name.size()) return false;
+  }
+  return true;
+}
+static_assert(slotsHoldEveryRow());
 
 uint8_t* blockBase(uint8_t block) {
   switch (block) {
@@ -319,10 +385,28 @@ void declareFont(uint16_t id) {
 
 }  // namespace
 
-int findKeyword(std::string_view word) { return word.empty() ? -1 : findInIndex(word); }
+int findKeywordAt(const char* text, size_t length) {
+  if (length == 0 || length > KEY_BYTES) return -1;
+  const WordKey key = keyOfText(text, length);
+  const KeywordSlot& slot = KEYWORD_SLOTS[slotOf(key, length, MULTIPLIER)];
+  if (slot.length != length || ((slot.key.low ^ key.low) | (slot.key.high ^ key.high)) != 0) {
+    return -1;
+  }
+  return slot.row;
+}
+
+int findKeyword(std::string_view word) {
+  char text[KEY_BYTES] = {};
+  if (word.size() > KEY_BYTES) return -1;
+  std::memcpy(text, word.data(), word.size());
+  return findKeywordAt(text, word.size());
+}
 
 RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
-  const int row = findKeyword(word);
+  return actOnKeyword(findKeyword(word), param, hasParam);
+}
+
+RtfResult actOnKeyword(int row, int16_t param, bool hasParam) {
   if (row < 0) {
     if (Reader.skipIfUnknown) Reader.destination = DEST_SKIP;
     Reader.skipIfUnknown = 0;

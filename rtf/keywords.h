@@ -3,6 +3,7 @@
 // control word not in the table is ignored.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -92,13 +93,18 @@ enum SpecialId : uint16_t {
   SPECIAL_DEFAULT_FONT = 18,  // \deffN
 };
 
-// The row of KEYWORD_TABLE whose name is word, or -1, through a hash index built from the table
+// The row of KEYWORD_TABLE whose name is word, or -1, through a perfect hash of the table built
 // when the program is compiled.
 int findKeyword(std::string_view word);
+// The same for the length bytes at text, of which 16 must be readable (the bytes after the word
+// are not looked at).
+int findKeywordAt(const char* text, size_t length);
 
 // Performs the action of a scanned control word or symbol (1 to 29 characters) with its 16-bit
 // parameter (0 without digits). An unknown word only ends a pending \*: its group is skipped.
 [[nodiscard]] RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam);
+// The same for the row findKeyword gave (-1 for an unknown word).
+[[nodiscard]] RtfResult actOnKeyword(int row, int16_t param, bool hasParam);
 
 // Stores value in the field of the property id (a row of PROPERTY_TABLE), unless the
 // destination is skipped.
