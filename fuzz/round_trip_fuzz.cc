@@ -6,8 +6,8 @@
 // - the preamble as we write it: the settings template, then the header and the footer text
 //   (fields in canonical bytes);
 // - a body in which attribute objects stand only in front of a character (after its field)
-//   and only where the attribute changed; 0x0D becomes 0x0D 0x0A, a lone 0x0A goes, body bytes
-//   0x01-0x04 come back as fields, fields come back in their canonical bytes.
+//   and only where the attribute changed, every text byte as it was, and fields in their
+//   canonical bytes.
 // Both conversions must report nothing.
 #include <algorithm>
 #include <cstddef>
@@ -23,16 +23,9 @@
 namespace {
 
 constexpr size_t PAGE_TEXT_MAX = 79;
-constexpr uint8_t CR = 0x0D;
-constexpr uint8_t LF = 0x0A;
 
 std::string bytesOf(const FieldObject& o) { return std::string(o.begin(), o.end()); }
 std::string bytesOf(const AttributeObject& o) { return std::string(o.begin(), o.end()); }
-
-// The field a body byte 0x01-0x04 (a marker code of the reader) comes back as.
-constexpr GledFieldType FIELD_OF_MARKER[] = {GLED_FIELD_DATE, GLED_FIELD_PAGE_NUMBER,
-                                             GLED_FIELD_TIME, GLED_FIELD_DATE,
-                                             GLED_FIELD_PAGE_BREAK};
 
 struct Sample {
   std::string doc;       // what is converted
@@ -72,9 +65,9 @@ Framed frameObject(const uint8_t* data, size_t size, size_t at) {
 }
 
 // A page text made safe: its text area in the document we convert, and the text it comes back
-// as. Items: whole fields of sub-type 0-2 (written canonically) and bytes other than 0x00-0x05,
-// CR and LF; no 0xFF may stand two bytes before an '@', since the expansion passes would read
-// a field there.
+// as. Items: whole fields of sub-type 0-2 (written canonically) and bytes other than 0x00 and
+// 0x05 (which stands for the 0x00 of a date field in a captured text); no 0xFF may stand two bytes
+// before an '@', since the expansion passes would read a field there.
 struct PageText {
   std::string area;  // PAGE_TEXT_AREA bytes
   std::string back;  // the captured text with 0x00 for a date's sub-type
@@ -93,7 +86,7 @@ PageText pageTextOf(const uint8_t* area) {
                        area[i + 4] <= GLED_FIELD_PAGE_NUMBER;
     if (!field && b == 0x00) break;
     const size_t itemBack = field ? FIELD_OBJECT_SIZE : 1;
-    const bool carried = field || !(b <= NUL_PLACEHOLDER || b == CR || b == LF);
+    const bool carried = field || b != NUL_PLACEHOLDER;
     if (carried) {
       if (backSize + itemBack > PAGE_TEXT_MAX) break;
       backSize += itemBack;
@@ -174,17 +167,8 @@ Sample sampleOf(const uint8_t* data, size_t size) {
     if (c != GLED_MARKER) {
       s.doc.push_back(static_cast<char>(c));
       ++i;
-      if (c == LF) continue;
-      if (c >= 0x01 && c <= 0x04) {
-        body += bytesOf(fieldObject(FIELD_OF_MARKER[c]));
-        attributes();
-      } else if (c == CR) {
-        attributes();
-        body += {static_cast<char>(CR), static_cast<char>(LF)};
-      } else {
-        attributes();
-        body.push_back(static_cast<char>(c));
-      }
+      attributes();
+      body.push_back(static_cast<char>(c));
       continue;
     }
     const Framed f = frameObject(data, size, i);

@@ -113,7 +113,7 @@ void writeDecimal(int value) {
 // ---------------------------------------------------------------------------------------------
 // Escape tables, built at compile time from short lists of rules.
 
-// The longest RTF a single text byte turns into is CR LF "\par " (7 bytes).
+// The longest RTF a single text byte turns into is CR LF "\tab " (7 bytes).
 constexpr size_t ESCAPE_SLOT = 8;
 struct TextEscape {
   uint8_t text[ESCAPE_SLOT];
@@ -126,31 +126,30 @@ struct EscapeRule {
   std::string_view rtf;  // "\n" stands for CR LF
 };
 
-// Text bytes of the body. Bytes 0x80 to 0xFE become \'hh; all others are written as they are.
-// A raw 0x1A would end the input of an RTF reader, so it is escaped too.
+// Text bytes of the body. Bytes 0x80 to 0xFE and the control bytes 0x00 to 0x1F but the tab
+// become \'hh, so that a reader takes them as characters (a raw 0x1A would end its input, a
+// raw CR or LF would be dropped); all others are written as they are. A CR with an LF after it
+// is the paragraph end (PARAGRAPH_END); a CR or an LF alone is a character.
 // clang-format off
 //  byte  written
-constexpr std::array<EscapeRule, 7> BODY_TEXT_RULES = {{
-    {0x0D, "\n\\par "},
+constexpr std::array<EscapeRule, 4> BODY_TEXT_RULES = {{
     {0x09, "\n\\tab "},
-    {0x0A, ""},
     {0x7B, "\\{"},
     {0x7D, "\\}"},
     {0x5C, "\\\\"},
-    {0x1A, "\\'1a"},
 }};
 // clang-format on
+constexpr std::string_view PARAGRAPH_END = "\n\\par ";  // "\n" for CR LF
 
-// Text bytes of a page header or footer (the control words of its fields are not escaped).
-// Bytes above 0x7F go as they are.
+// Text bytes of a page header or footer (the control words of its fields are not escaped): the
+// control bytes but the tab as \'hh, as in the body; bytes above 0x7F go as they are.
 // clang-format off
 //  byte  written
-constexpr std::array<EscapeRule, 5> PAGE_TEXT_RULES = {{
-    {0x0A, "\n"},
+constexpr std::array<EscapeRule, 4> PAGE_TEXT_RULES = {{
+    {0x09, "\t"},
     {0x7B, "\\{"},
     {0x7D, "\\}"},
     {0x5C, "\\\\"},
-    {0x1A, "\\'1a"},
 }};
 // clang-format on
 
@@ -163,13 +162,14 @@ constexpr TextEscape escapeOf(std::string_view rtf) {
   return e;
 }
 
+// The control bytes below 0x20 are written as \'hh, and with hexHighBytes those from 0x80 up.
 template <size_t N>
 constexpr EscapeTable makeEscapeTable(const std::array<EscapeRule, N>& rules, bool hexHighBytes) {
   constexpr char HEX_DIGITS[] = "0123456789abcdef";
   EscapeTable table{};
   for (int b = 0; b < 256; ++b) {
     TextEscape& e = table[b];
-    if (hexHighBytes && b >= 0x80) {
+    if (b < 0x20 || (hexHighBytes && b >= 0x80)) {
       e = TextEscape{{'\\', '\'', static_cast<uint8_t>(HEX_DIGITS[b >> 4]),
                       static_cast<uint8_t>(HEX_DIGITS[b & 0x0F])},
                      4};
@@ -183,16 +183,19 @@ constexpr EscapeTable makeEscapeTable(const std::array<EscapeRule, N>& rules, bo
 
 constexpr EscapeTable BODY_ESCAPES = makeEscapeTable(BODY_TEXT_RULES, true);
 constexpr EscapeTable PAGE_ESCAPES = makeEscapeTable(PAGE_TEXT_RULES, false);
-static_assert(BODY_ESCAPES[0x0D].length == 7 && BODY_ESCAPES[0xE9].text[2] == 'e');
-static_assert(PAGE_ESCAPES[0x0A].length == 2 && PAGE_ESCAPES[0xE9].length == 1);
+constexpr TextEscape PARAGRAPH_END_ESCAPE = escapeOf(PARAGRAPH_END);
+static_assert(BODY_ESCAPES[0x0D].length == 4 && BODY_ESCAPES[0xE9].text[2] == 'e');
+static_assert(PAGE_ESCAPES[0x0A].length == 4 && PAGE_ESCAPES[0x09].length == 1 &&
+              PAGE_ESCAPES[0xE9].length == 1);
 
 void writeEscaped(const EscapeTable& table, uint8_t byte) {
   writeBytes(table[byte].text, table[byte].length);
 }
 
-// The body's text bytes that stand for something else: the bytes some rule names, the bytes
-// from 0x80 up (the marker among them). The vector scan takes every byte below 0x20 or from 0x80
-// up, and the braces and the backslash, as candidates, and the table passes over the others.
+// The body's text bytes that stand for something else: the bytes some rule names, the control
+// bytes and the bytes from 0x80 up (the marker among them). The vector scan takes every byte
+// below 0x20 or from 0x80 up, and the braces and the backslash, as candidates; a candidate that
+// is none of them would be passed over by the table.
 constexpr ByteClass makeBodySpecials() {
   ByteClass c{};
   for (int b = 0; b < 256; ++b) {
@@ -537,6 +540,18 @@ void handleObject() {
   OBJECT_HANDLERS[type]();
 }
 
+// A CR of the body: with the LF after it (perhaps in the next block) the paragraph end,
+// otherwise a character.
+void writeCarriageReturn() {
+  if (Doc.pos == Doc.end) refillInput();
+  if (Doc.pos < Doc.end && InputBlock[Doc.pos] == 0x0A) {
+    ++Doc.pos;
+    writeLiteral(PARAGRAPH_END);
+  } else {
+    writeEscaped(BODY_ESCAPES, 0x0D);
+  }
+}
+
 // One pass over the input blocks. The plain text between two special bytes is copied to the
 // output whole: by the vector path sixteen bytes at a time, the output position moving on over
 // those that are plain (the bytes copied after the first special byte are overwritten); by the
@@ -584,6 +599,12 @@ void scanDocument() {
         if (in == runEnd) continue;
       }
       const uint8_t byte = *in++;
+      if (byte == 0x0D && in != inEnd && *in == 0x0A) {
+        std::memcpy(out, PARAGRAPH_END_ESCAPE.text, ESCAPE_SLOT);
+        out += PARAGRAPH_END_ESCAPE.length;
+        ++in;
+        continue;
+      }
       if (byte == GLED_MARKER) {
         // An attribute or a field object that lies whole in the block is written from there:
         // its type (and a field's sub-type) is all it takes.
@@ -607,10 +628,16 @@ void scanDocument() {
             }
           }
         }
+      }
+      if (byte == GLED_MARKER || byte == 0x0D) {
         Doc.pos = static_cast<size_t>(in - InputBlock);
         Rtf.used = static_cast<size_t>(out - OutputBlock);
-        handleObject();
-        // The object may have refilled the input block.
+        if (byte == GLED_MARKER) {
+          handleObject();
+        } else {
+          writeCarriageReturn();
+        }
+        // The object or the CR may have refilled the input block.
         in = InputBlock + Doc.pos;
         out = OutputBlock + Rtf.used;
         break;

@@ -102,14 +102,15 @@ TEST_F(DocToRtf, TextBytes) {
     std::string rtf;
   };
   const Case cases[] = {
-      {hex("41 42 0D 0A 43"), "AB\r\n\\par C"},  // paragraph end; its line feed is dropped
+      {hex("41 42 0D 0A 43"), "AB\r\n\\par C"},  // the paragraph end
       {"a\tb", "a\r\n\\tab b"},
-      {hex("0A 0A"), ""},  // line feeds alone
-      {hex("0D 0D"), "\r\n\\par \r\n\\par "},
+      {hex("0A 0A"), "\\'0a\\'0a"},  // line feeds and carriage returns alone are characters
+      {hex("0D 0D 0A 0D"), "\\'0d\r\n\\par \\'0d"},
+      {hex("0A 0D"), "\\'0a\\'0d"},
       {"{x}\\", "\\{x\\}\\\\"},
       {hex("80 E9 FE"), "\\'80\\'e9\\'fe"},
       {hex("1A"), "\\'1a"},  // a raw 0x1A would end the input of an RTF reader
-      {hex("00 01 1B 7F 20 7E"), hex("00 01 1B 7F 20 7E")},
+      {hex("00 01 04 1B 1F 20 7E 7F"), "\\'00\\'01\\'04\\'1b\\'1f" + hex("20 7E 7F")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.doc));
@@ -157,11 +158,11 @@ TEST_F(DocToRtf, HeaderAndFooterTexts) {
       {pageObject(2, std::string("ab") + '\0' + "cd"), "\r\n{\\footer\\f0 ab}"},
       // The document's own braces and backslashes are escaped, the fields' words are not.
       {pageObject(1, "{\\x}" + PAGE_NUMBER), "\r\n{\\header\\f0 \\{\\\\x\\}{\\chpgn}}"},
-      // Line feed as CR LF, a lone CR stays, 0x1A escaped, high bytes as they are.
-      {pageObject(1, hex("61 0A 62 0D 63 1A E9")),
-       "\r\n{\\header\\f0 a\r\nb\rc\\'1a" + hex("E9") + "}"},
-      // A page break has no word in a header: its bytes stay.
-      {pageObject(1, "p" + PAGE_BREAK), "\r\n{\\header\\f0 p" + PAGE_BREAK + "}"},
+      // Control bytes but the tab escaped, high bytes as they are.
+      {pageObject(1, hex("61 0A 62 0D 63 1A 09 E9")),
+       "\r\n{\\header\\f0 a\\'0ab\\'0dc\\'1a\t" + hex("E9") + "}"},
+      // A page break has no word in a header: its bytes stay, the control bytes escaped.
+      {pageObject(1, "p" + PAGE_BREAK), "\r\n{\\header\\f0 p\xFF\\'07@n\\'03\\'0f\\'06\xFF}"},
       // The area is full: all 128 bytes and nothing after them.
       {pageObject(1, std::string(128, 'h')), "\r\n{\\header\\f0 " + std::string(128, 'h') + "}"},
   };
@@ -175,8 +176,7 @@ TEST_F(DocToRtf, HeaderFieldMustFitInTheTextArea) {
   // A date field at offset 128 of the object would end at 135, past the area: it is no
   // field, and its sub-type byte 0x00 (offset 132) ends the text.
   const std::string text = std::string(121, 't') + DATE.substr(0, 7);
-  const std::string expected =
-      "\r\n{\\header\\f0 " + std::string(121, 't') + hex("FF 07 40 6E") + "}";
+  const std::string expected = "\r\n{\\header\\f0 " + std::string(121, 't') + "\xFF\\'07@n}";
   EXPECT_EQ(toHex(body(pageObject(1, text))), toHex(expected));
   // One byte earlier it fits and is expanded.
   const std::string fits = std::string(120, 't') + DATE;
@@ -308,15 +308,27 @@ TEST_F(DocToRtf, ObjectTooShortForItsFieldsReadsZeros) {
   EXPECT_EQ(body(TIME + hex("FF 03 40 FF")), TIME_RTF + DATE_RTF);
 }
 
+// A CR is the paragraph end with the LF after it, also where the LF stands in the next input
+// block, and a character \'0d where no LF follows: before an object, or at the end.
+TEST_F(DocToRtf, CarriageReturnAtTheEdgeOfABlock) {
+  const std::string full(DOC_INPUT_BLOCK_SIZE - 1, 'a');
+  EXPECT_EQ(body(full + hex("0D 0A") + "b"), full + "\r\n\\par b");
+  EXPECT_EQ(body(full + hex("0D") + "b"), full + "\\'0db");
+  EXPECT_EQ(body(full + hex("0D")), full + "\\'0d");
+  EXPECT_EQ(body(hex("0D") + BOLD_ON + hex("0A")), "\\'0d\\b \\'0a");
+}
+
 TEST_F(DocToRtf, SpecialByteAtAnyPlaceOfARun) {
   struct Case {
     std::string doc;
     std::string rtf;
   };
   const Case cases[] = {
-      {hex("0D"), "\r\n\\par "},
+      {hex("0D 0A"), "\r\n\\par "},
       {hex("09"), "\r\n\\tab "},
-      {hex("0A"), ""},
+      {hex("0A"), "\\'0a"},
+      {hex("0D"), "\\'0d"},
+      {hex("01"), "\\'01"},
       {"{", "\\{"},
       {"}", "\\}"},
       {"\\", "\\\\"},

@@ -110,6 +110,17 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"f",             0,     0,   SPECIAL_ACTION,      SPECIAL_FONT},
     {"fcharset",      0,     0,   SPECIAL_ACTION,      SPECIAL_FONT_CHARSET},
     {"deff",          0,     0,   SPECIAL_ACTION,      SPECIAL_DEFAULT_FONT},
+    // Words known without effect: style references (so that a \* before them does not skip
+    // their group's text), and the groups of objects and shapes, whose result and text are read.
+    {"cs",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"ds",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"ts",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"object",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"result",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shp",           0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shpgrp",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shpinst",       0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shptxt",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     // Destinations: header and footer text, and the groups whose text is dropped.
     {"header",        0,     0,   CHANGE_DESTINATION,  DEST_HEADER},
     {"footer",        0,     0,   CHANGE_DESTINATION,  DEST_FOOTER},
@@ -144,6 +155,127 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"title",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"txe",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"xe",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    // Destinations that hold no body text, whether a \* stands before them or not.
+    {"aftncn",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"aftnsep",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"aftnsepc",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"annotation",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnauthor",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atndate",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnicn",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnid",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnparent",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atnref",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atntime",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atrfend",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"atrfstart",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"background",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"bkmkend",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"bkmkstart",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"blipuid",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"category",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"colorschememapping",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"company",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"datafield",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"datastore",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"defchp",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"defpap",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"docvar",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ebcend",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ebcstart",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"factoidname",   0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"falt",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"fchars",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffdeftext",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffentrymcr",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffexitmcr",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffformat",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffhelptext",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffl",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffname",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"ffstattext",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"filetbl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"fldtype",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"fontemb",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"fontfile",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"formfield",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"generator",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"gridtbl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hlfr",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hlinkbase",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hlloc",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hlsrc",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"hsv",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"htmltag",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"keycode",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"latentstyles",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"lchars",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"levelnumbers",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"leveltext",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"lfolevel",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"linkval",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listlevel",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listname",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listoverride",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listoverridetable",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listpicture",   0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"liststylename", 0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"listtable",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"lsdlockedexcept",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"mailmerge",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"manager",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"mmathPict",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"mmathPr",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"nesttableprops",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"nextfile",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"nonesttables",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"nonshppict",    0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objalias",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objclass",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objdata",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objname",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objsect",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"objtime",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oldcprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oldpprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oldsprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oldtprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"oleclsid",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"panose",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"password",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"passwordhash",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pgdsctbl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pgp",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pgptbl",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"picprop",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pnseclvl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"propname",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"protend",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"protstart",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"protusertbl",   0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"pxe",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"revtbl",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"rsidtbl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"shprslt",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"sn",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"sp",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"staticval",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"sv",            0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"svb",           0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"template",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"themedata",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"userprops",     0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"wgrffmtfilter", 0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"windowcaption", 0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"writereservation",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"writereservhash",0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xform",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlattrname",   0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlattrvalue",  0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlclose",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlname",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlnstbl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
+    {"xmlopen",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
 }};
 
 //  width  block           field
@@ -192,7 +324,7 @@ constexpr int rowsOfKind(KeywordKind kind) {
   return n;
 }
 static_assert(rowsOfKind(SET_PROPERTY) == 50 && rowsOfKind(EMIT_CHARACTER) == 24 &&
-              rowsOfKind(SPECIAL_ACTION) == 21 && rowsOfKind(CHANGE_DESTINATION) == 33);
+              rowsOfKind(SPECIAL_ACTION) == 30 && rowsOfKind(CHANGE_DESTINATION) == 153);
 
 constexpr bool rowsFitTheirWords() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -200,7 +332,7 @@ constexpr bool rowsFitTheirWords() {
     if (row.kind != SET_PROPERTY && (row.defaultValue != 0 || row.forceDefault)) return false;
     if (row.kind > SPECIAL_ACTION) return false;
     if (row.kind == SET_PROPERTY && row.code >= PROPERTY_COUNT) return false;
-    if (row.kind == SPECIAL_ACTION && row.code > SPECIAL_DEFAULT_FONT) return false;
+    if (row.kind == SPECIAL_ACTION && row.code > SPECIAL_KNOWN) return false;
   }
   return true;
 }
@@ -229,69 +361,63 @@ constexpr bool fieldsLieInTheirBlocks() {
 }
 static_assert(fieldsLieInTheirBlocks());
 
-// The perfect hash: a word of at most 16 letters is two 64-bit numbers, its first eight bytes
-// and its next eight, little-endian, with the bytes past its end cleared. A multiplicative hash
-// of them and the length sends every row of the table to a slot of its own, so that a lookup,
-// known word or not, compares the word with one row only, as two masked 64-bit compares. The
-// multiplier is the first that gives every row its own slot, found when the program is
-// compiled.
-constexpr size_t KEY_BYTES = 16;  // no row has a longer name
+// The perfect hash: a word of at most KEY_BYTES letters is KEY_WORDS 64-bit numbers, eight of
+// its bytes each, little-endian, with the bytes past its end cleared. A multiplicative hash of
+// them and the length sends every row of the table to a slot of its own, so that a lookup,
+// known word or not, compares the word with one row only, as masked 64-bit compares. The
+// multiplier is the first of a fixed sequence that gives every row its own slot, found when the
+// program is compiled.
+constexpr size_t KEY_BYTES = KEYWORD_READ_BYTES;  // no row has a longer name
+constexpr size_t KEY_WORDS = KEY_BYTES / 8;
 struct WordKey {
-  uint64_t low;
-  uint64_t high;
+  uint64_t words[KEY_WORDS];
 };
 
-constexpr uint64_t lowBytes(size_t n) { return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1; }
+constexpr uint64_t lowBytes(size_t n) {
+  return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+}
 
 constexpr WordKey keyOfName(std::string_view name) {
-  WordKey key{0, 0};
+  WordKey key{};
   for (size_t i = 0; i < name.size() && i < KEY_BYTES; ++i) {
-    const uint64_t byte = static_cast<uint8_t>(name[i]);
-    if (i < 8) {
-      key.low |= byte << (8 * i);
-    } else {
-      key.high |= byte << (8 * (i - 8));
-    }
+    key.words[i / 8] |= uint64_t{static_cast<uint8_t>(name[i])} << (8 * (i % 8));
   }
   return key;
 }
 
-// The key of n (1 to 16) bytes at text, which must have 16 bytes readable.
+// The key of n (1 to KEY_BYTES) bytes at text, of which KEY_BYTES must be readable.
 inline WordKey keyOfText(const char* text, size_t n) {
-  uint64_t low;
-  uint64_t high;
-  std::memcpy(&low, text, 8);
-  std::memcpy(&high, text + 8, 8);
-  if constexpr (std::endian::native == std::endian::big) {
-    low = __builtin_bswap64(low);
-    high = __builtin_bswap64(high);
+  WordKey key;
+  for (size_t i = 0; i < KEY_WORDS; ++i) {
+    uint64_t word;
+    std::memcpy(&word, text + 8 * i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    key.words[i] = n > 8 * i ? word & lowBytes(n - 8 * i) : 0;
   }
-  return {low & lowBytes(n), n > 8 ? high & lowBytes(n - 8) : 0};
+  return key;
 }
 
-constexpr int SLOT_BITS = 12;
+// At least 32 slots a row, so that a multiplier turns up within a few tries.
+constexpr int SLOT_BITS = std::bit_width(32u * KEYWORD_COUNT - 1);
 constexpr size_t SLOTS = size_t{1} << SLOT_BITS;
-static_assert(SLOTS > 16 * KEYWORD_COUNT, "room enough for a multiplier to be found quickly");
 
 constexpr uint32_t slotOf(const WordKey& key, size_t n, uint64_t multiplier) {
-  const uint64_t mixed = key.low + key.high * 0x9E3779B97F4A7C15u + n * 0xC2B2AE3D27D4EB4Fu;
+  const uint64_t mixed = key.words[0] + key.words[1] * 0x9E3779B97F4A7C15u +
+                         key.words[2] * 0xD6E8FEB86659FD93u + n * 0xC2B2AE3D27D4EB4Fu;
   return static_cast<uint32_t>((mixed * multiplier) >> (64 - SLOT_BITS));
 }
 
-// The first odd multiplier of a fixed sequence under which no two rows share a slot.
 constexpr uint64_t findMultiplier() {
   uint64_t candidate = 0x9FB21C651E98DF25u;
-  for (int attempt = 0; attempt < 100000; ++attempt) {
+  for (int attempt = 0; attempt < 10000; ++attempt) {
     candidate = candidate * 6364136223846793005u + 1442695040888963407u;
     const uint64_t multiplier = candidate | 1;
     uint64_t taken[SLOTS / 64] = {};
     bool clash = false;
     for (const KeywordEntry& row : KEYWORD_TABLE) {
       const uint32_t slot = slotOf(keyOfName(row.name), row.name.size(), multiplier);
-      if (taken[slot / 64] & (uint64_t{1} << (slot % 64))) {
-        clash = true;
-        break;
-      }
+      clash = (taken[slot / 64] >> (slot % 64)) & 1;
+      if (clash) break;
       taken[slot / 64] |= uint64_t{1} << (slot % 64);
     }
     if (!clash) return multiplier;
@@ -301,23 +427,25 @@ constexpr uint64_t findMultiplier() {
 constexpr uint64_t MULTIPLIER = findMultiplier();
 static_assert(MULTIPLIER != 0, "no multiplier gives every keyword a slot of its own");
 
-struct KeywordSlot {
-  WordKey key;
-  uint8_t length;  // 0 for a slot without a row
-  uint8_t row;
-};
-static_assert(KEYWORD_COUNT <= 256);
-
-constexpr std::array<KeywordSlot, SLOTS> buildSlots() {
-  std::array<KeywordSlot, SLOTS> slots{};
+// Each slot holds its row + 1, or 0; the keys of the rows lie beside the table.
+static_assert(KEYWORD_COUNT < 65535);
+constexpr std::array<uint16_t, SLOTS> buildSlots() {
+  std::array<uint16_t, SLOTS> slots{};
   for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
     const std::string_view name = KEYWORD_TABLE[row].name;
-    KeywordSlot& slot = slots[slotOf(keyOfName(name), name.size(), MULTIPLIER)];
-    slot = {keyOfName(name), static_cast<uint8_t>(name.size()), static_cast<uint8_t>(row)};
+    slots[slotOf(keyOfName(name), name.size(), MULTIPLIER)] = static_cast<uint16_t>(row + 1);
   }
   return slots;
 }
-constexpr std::array<KeywordSlot, SLOTS> KEYWORD_SLOTS = buildSlots();
+constexpr std::array<uint16_t, SLOTS> KEYWORD_SLOTS = buildSlots();
+
+constexpr std::array<WordKey, KEYWORD_COUNT> buildKeys() {
+  std::array<WordKey, KEYWORD_COUNT> keys{};
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row)
+    keys[row] = keyOfName(KEYWORD_TABLE[row].name);
+  return keys;
+}
+constexpr std::array<WordKey, KEYWORD_COUNT> KEYWORD_KEYS = buildKeys();
 
 constexpr bool namesFitTheKey() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -326,12 +454,12 @@ constexpr bool namesFitTheKey() {
   return true;
 }
 static_assert(namesFitTheKey());
+static_assert(KEY_BYTES <= MAX_WORD_LETTERS, "a kept word has KEY_BYTES readable");
 
 constexpr bool slotsHoldEveryRow() {
   for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
     const std::string_view name = KEYWORD_TABLE[row].name;
-    const KeywordSlot& slot = KEYWORD_SLOTS[slotOf(keyOfName(name), name.size(), MULTIPLIER)];
-    if (slot.row != row || slot.length != name.size()) return false;
+    if (KEYWORD_SLOTS[slotOf(keyOfName(name), name.size(), MULTIPLIER)] != row + 1) return false;
   }
   return true;
 }
@@ -360,7 +488,7 @@ RtfResult placeUnicodeWord() {
   if (!Reader.wordHasParam) return RTF_OK;
   const Placement placed = placeUnicode(static_cast<uint16_t>(Reader.lastLongParam));
   if (placed.length == UNPLACED) return Reader.unicodeSkip == 0 ? emitChar('?') : RTF_OK;
-  for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
   Reader.fallbackLeft = Reader.unicodeSkip;
   return RTF_OK;
 }
@@ -388,11 +516,12 @@ void declareFont(uint16_t id) {
 int findKeywordAt(const char* text, size_t length) {
   if (length == 0 || length > KEY_BYTES) return -1;
   const WordKey key = keyOfText(text, length);
-  const KeywordSlot& slot = KEYWORD_SLOTS[slotOf(key, length, MULTIPLIER)];
-  if (slot.length != length || ((slot.key.low ^ key.low) | (slot.key.high ^ key.high)) != 0) {
-    return -1;
-  }
-  return slot.row;
+  const int row = KEYWORD_SLOTS[slotOf(key, length, MULTIPLIER)] - 1;
+  if (row < 0 || KEYWORD_TABLE[row].name.size() != length) return -1;
+  const WordKey& known = KEYWORD_KEYS[row];
+  uint64_t differ = 0;
+  for (size_t i = 0; i < KEY_WORDS; ++i) differ |= known.words[i] ^ key.words[i];
+  return differ == 0 ? row : -1;
 }
 
 int findKeyword(std::string_view word) {
@@ -524,6 +653,8 @@ RtfResult applySpecial(uint16_t id) {
       return RTF_OK;
     case SPECIAL_DEFAULT_FONT:
       if (Reader.wordHasParam) Reader.defaultFont = fontNumber();
+      return RTF_OK;
+    case SPECIAL_KNOWN:
       return RTF_OK;
   }
   return RTF_OK;

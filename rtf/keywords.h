@@ -24,7 +24,7 @@ struct KeywordEntry {
   uint16_t code;
 };
 
-constexpr int KEYWORD_COUNT = 128;
+constexpr int KEYWORD_COUNT = 257;
 extern const std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE;
 
 // Property blocks, as PropertyEntry::block names them.
@@ -91,13 +91,15 @@ enum SpecialId : uint16_t {
   SPECIAL_FONT = 16,          // \fN
   SPECIAL_FONT_CHARSET = 17,  // \fcharsetN
   SPECIAL_DEFAULT_FONT = 18,  // \deffN
+  SPECIAL_KNOWN = 19,         // a word known without effect: a \* before it skips nothing
 };
 
 // The row of KEYWORD_TABLE whose name is word, or -1, through a perfect hash of the table built
 // when the program is compiled.
 int findKeyword(std::string_view word);
-// The same for the length bytes at text, of which 16 must be readable (the bytes after the word
-// are not looked at).
+// The same for the length bytes at text, of which KEYWORD_READ_BYTES must be readable (the
+// bytes after the word are loaded but not looked at).
+constexpr size_t KEYWORD_READ_BYTES = 24;
 int findKeywordAt(const char* text, size_t length);
 
 // Performs the action of a scanned control word or symbol (1 to 29 characters) with its 16-bit
@@ -112,7 +114,7 @@ void applyProperty(uint16_t id, int16_t value);
 
 // \bin, \', \*, the character sets, Unicode characters, \plain, table cells and rows, the
 // parts of a field, and the fonts.
-[[nodiscard]] RtfResult applySpecial(uint16_t id);  // id at most SPECIAL_DEFAULT_FONT
+[[nodiscard]] RtfResult applySpecial(uint16_t id);  // id at most SPECIAL_KNOWN
 
 // A character of a field instruction (Reader.destination is DEST_FIELD_INSTRUCTION): taken for
 // the instruction's first word.

@@ -149,7 +149,7 @@ TEST_F(KeywordsTest, PropertyWordsStoreTheirValues) {
 TEST_F(KeywordsTest, PropertiesDoNotChangeInSkippedGroups) {
   parseRtf("{\\fonttbl \\li720\\b}");
   EXPECT_EQ(0, Reader.paraProps.leftIndent);
-  EXPECT_EQ("x", bodyOf("{\\fonttbl\\b}x"));
+  EXPECT_EQ("x", bodyOf(inDocument("{\\fonttbl\\b}x")));
 }
 
 TEST_F(KeywordsTest, Destinations) {
@@ -177,7 +177,7 @@ TEST_F(KeywordsTest, Destinations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf);
-    const Parsed parsed = parseRtf(c.rtf);
+    const Parsed parsed = parseRtf(inDocument(c.rtf));
     EXPECT_EQ(c.body, readableBody(parsed.body));
     EXPECT_EQ(c.header, parsed.header);
     EXPECT_EQ(c.footer, parsed.footer);
@@ -192,8 +192,8 @@ TEST_F(KeywordsTest, CharacterWords) {
 }
 
 TEST_F(KeywordsTest, StarIsClearedByTheNextWordOfAnyKind) {
-  EXPECT_EQ("<CRLF>yx", bodyOf("{\\*\\par\\xyz y}x"));
-  EXPECT_EQ("yzx", bodyOf("{\\*\\'79\\xyz z}x"));
+  EXPECT_EQ("<CRLF>yx", bodyOf(inDocument("{\\*\\par\\xyz y}x")));
+  EXPECT_EQ("yzx", bodyOf(inDocument("{\\*\\'79\\xyz z}x")));
 }
 
 TEST_F(KeywordsTest, CharacterSetActionSetsTheCharset) {

@@ -226,6 +226,7 @@ namespace {
 
 constexpr int END_OF_INPUT = -1;
 constexpr uint8_t CR = 0x0D;
+constexpr uint8_t NUL = 0x00;
 constexpr uint8_t LF = 0x0A;
 constexpr uint8_t END_OF_FILE_BYTE = 0x1A;
 
@@ -238,9 +239,9 @@ struct RtfInput {
   bool ended;
   bool hasPushedBack;
   uint8_t pushedBack;
-  // A control word is looked up by loading 16 bytes from its first letter, which may be near
-  // the end of the block.
-  uint8_t block[RTF_INPUT_BLOCK_SIZE + 16];
+  // A control word is looked up by loading KEYWORD_READ_BYTES from its first letter, which may
+  // be near the end of the block.
+  uint8_t block[RTF_INPUT_BLOCK_SIZE + KEYWORD_READ_BYTES];
 };
 RtfInput Input;
 
@@ -251,14 +252,14 @@ struct HexEscape {
 };
 HexEscape Hex;
 
-// Bytes that end a run of plain text: the reader's own syntax, the line ends it drops, the end
-// of input, and the bytes the body writer turns into something else; and, where the character
-// set is translated, every byte from 0x80 up. The vector scan takes the bytes below 0x1B
-// (translated: as signed bytes, so those from 0x80 up too), the braces, the backslash and 0xFF
-// as candidates.
+// Bytes that end a run of plain text: the reader's own syntax, the line ends and the NUL it
+// drops, the end of input, and the bytes the body writer takes apart from text; and, where the
+// character set is translated, every byte from 0x80 up. The vector scan takes the bytes below
+// 0x1B (translated: as signed bytes, so those from 0x80 up too), the braces, the backslash and
+// 0xFF as candidates.
 constexpr ByteClass buildRunStops(bool highHalf) {
   ByteClass stops{};
-  for (uint8_t c : {uint8_t{'{'}, uint8_t{'}'}, uint8_t{'\\'}, CR, LF, END_OF_FILE_BYTE,
+  for (uint8_t c : {uint8_t{'{'}, uint8_t{'}'}, uint8_t{'\\'}, CR, LF, NUL, END_OF_FILE_BYTE,
                     uint8_t{0xFF}, uint8_t{MARK_PAGE_NUMBER}, uint8_t{MARK_TIME},
                     uint8_t{MARK_DATE}, uint8_t{MARK_PAGE_BREAK}}) {
     stops.member[c] = true;
@@ -361,10 +362,10 @@ RtfResult emitTextByte(uint8_t c) {
     Reader.leadByte = 0;
     if (isTrailByte(c)) return emitChar('?');
   }
-  if (c < 0x80) return emitChar(c);
+  if (c < 0x80) return emitTextChar(c);
   const Charset set = textCharset();
   const Placement& placed = placeHighByte(set, c);
-  for (uint8_t i = 0; i < placed.length; ++i) (void)emitChar(placed.bytes[i]);
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
   Reader.leadByte = isLeadByte(set, c);
   return RTF_OK;
 }
@@ -496,6 +497,24 @@ RtfResult actOnControl(const ControlScan& scan) {
   return actOnControl(scan, findKeyword(std::string_view(scan.text, scan.length)));
 }
 
+// The document has ended: what follows is not read, but a closing brace in it is the error of a
+// brace that closes no group.
+RtfResult endOfDocument() {
+  for (;;) {
+    const uint8_t* const from = Input.hasPushedBack ? &Input.pushedBack : Input.pos;
+    const uint8_t* const to = Input.hasPushedBack ? from + 1 : Input.end;
+    Input.hasPushedBack = false;
+    const uint8_t* const stop =
+        std::find_if(from, to, [](uint8_t c) { return c == '}' || c == END_OF_FILE_BYTE; });
+    if (stop != to) {
+      endInput();
+      return *stop == '}' ? RTF_ERR_UNMATCHED_CLOSE : RTF_OK;
+    }
+    Input.pos = Input.end;
+    if (!refill()) return RTF_OK;
+  }
+}
+
 }  // namespace
 
 void resetReader() {
@@ -520,21 +539,22 @@ enum TokenKind : uint8_t {
   TOKEN_OPEN,         // {
   TOKEN_CLOSE,        // }
   TOKEN_CONTROL,      // a backslash
-  TOKEN_LINE_FEED,    // dropped
+  TOKEN_DROPPED,      // LF and NUL
   TOKEN_RETURN,       // dropped, and the byte after it taken as it is
   TOKEN_END_OF_FILE,  // 0x1A: the end of the input
 };
 constexpr std::array<TokenKind, 256> buildTokenKinds() {
   std::array<TokenKind, 256> kinds{};
   for (int c = 0; c < 256; ++c) {
-    kinds[c] = RUN_STOPS.member[c] ? TOKEN_SINGLE
+    kinds[c] = RUN_STOPS.member[c]              ? TOKEN_SINGLE
                : RUN_STOPS_TRANSLATED.member[c] ? TOKEN_HIGH
                                                 : TOKEN_TEXT;
   }
   kinds['{'] = TOKEN_OPEN;
   kinds['}'] = TOKEN_CLOSE;
   kinds['\\'] = TOKEN_CONTROL;
-  kinds[LF] = TOKEN_LINE_FEED;
+  kinds[LF] = TOKEN_DROPPED;
+  kinds[NUL] = TOKEN_DROPPED;
   kinds[CR] = TOKEN_RETURN;
   kinds[END_OF_FILE_BYTE] = TOKEN_END_OF_FILE;
   return kinds;
@@ -594,8 +614,9 @@ const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
   while (q != end && LETTERS[*q]) ++q;
   if (q == end) return nullptr;
   const size_t letters = static_cast<size_t>(q - p);
-  ControlScan scan{SCAN_DIGITS, false, false,
-                   static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS)), 0, text, {}};
+  ControlScan scan{
+      SCAN_DIGITS, false, false, static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS)),
+      0,           text,  {}};
   if (*q == '-') {
     scan.negative = true;
     ++q;
@@ -641,6 +662,12 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
       case TOKEN_CLOSE:
         ++p;
         r = closeGroup();
+        // The group that the first brace opened has closed: the document ends there.
+        if (r == RTF_OK && Reader.groups.empty()) {
+          Input.pos = p;
+          done = true;
+          return endOfDocument();
+        }
         if (Reader.mode != MODE_TEXT) {
           Input.pos = p;
           done = r != RTF_OK;
@@ -667,19 +694,19 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
           return r;
         }
         break;
-      case TOKEN_LINE_FEED:
+      case TOKEN_DROPPED:
         ++p;
         continue;
       case TOKEN_RETURN: {
-        // The byte after the CR is taken as it is: a CR or LF is dropped, 0x1A ends the input,
-        // syntax is syntax, and any other byte is a character on its own.
+        // The byte after the CR is taken as it is: a CR, LF or NUL is dropped, 0x1A ends the
+        // input, syntax is syntax, and any other byte is a character on its own.
         if (end - p < 2) {
           Input.pos = p;
           return RTF_OK;
         }
         const uint8_t next = p[1];
         const TokenKind kind = TOKEN_KINDS[next];
-        if (kind == TOKEN_RETURN || kind == TOKEN_LINE_FEED) {
+        if (kind == TOKEN_RETURN || kind == TOKEN_DROPPED) {
           p += 2;
           continue;
         }
@@ -729,7 +756,7 @@ RtfResult parseRtfStream(std::FILE* in) {
         if (Reader.mode == MODE_TEXT) Reader.discardEscape = 0;
         continue;
       }
-      if (RtfResult r = emitChar(static_cast<uint8_t>(c)); r != RTF_OK) return r;
+      if (RtfResult r = emitTextChar(static_cast<uint8_t>(c)); r != RTF_OK) return r;
       continue;
     }
 
@@ -740,12 +767,15 @@ RtfResult parseRtfStream(std::FILE* in) {
         break;
       case '}':
         r = closeGroup();
+        // The group that the first brace opened has closed: the document ends there.
+        if (r == RTF_OK && Reader.groups.empty()) return endOfDocument();
         break;
       case '\\':
         r = scanControl(in);
         break;
       case LF:
       case CR:
+      case NUL:
         break;
       default:
         if (Reader.mode == MODE_TEXT) {

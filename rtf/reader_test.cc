@@ -62,7 +62,8 @@ TEST_F(ReaderTest, GroupsBalanceOrReportTheirError) {
 }
 
 TEST_F(ReaderTest, GroupRestoresPropertiesDestinationAndMode) {
-  const Parsed parsed = parseRtf("{\\b\\ul\\li720\\qc\\cols2\\margl99 in {\\b0 x}y}z{\\header h}b");
+  const Parsed parsed =
+      parseRtf(inDocument("{\\b\\ul\\li720\\qc\\cols2\\margl99 in {\\b0 x}y}z{\\header h}b"));
   EXPECT_EQ("<b><u>in </b>x<b>y</b></u>zb", readableBody(parsed.body));
   EXPECT_EQ("h", parsed.header);
   EXPECT_EQ(0, Reader.paraProps.leftIndent);
@@ -157,7 +158,7 @@ TEST_F(ReaderTest, HexEscapes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf);
-    EXPECT_EQ(c.body, bodyOf(c.rtf));
+    EXPECT_EQ(c.body, bodyOf(inDocument(c.rtf)));
   }
   const Parsed bad = parseRtf("\\'4g");
   EXPECT_EQ(RTF_ERR_BAD_HEX, bad.result);
@@ -173,15 +174,15 @@ TEST_F(ReaderTest, BinaryDataIsTakenAsData) {
   };
   const Case cases[] = {
       {"\\bin3 }{xy", RTF_OK, "}{xy"},
-      {"\\bin3}{xy", RTF_OK, "}{xy"},          // the first data byte is the pushed back one
-      {"{\\pict\\bin4 {}\\}}y", RTF_OK, "y"},  // stepped over in a skipped group
-      {"{\\bin0}x", RTF_OK, "x"},              // no data: the brace closes the group
-      {"{\\bin-5 }x", RTF_OK, "x"},
-      {"\\li3{\\bin }x", RTF_OK, "x"},         // no digits: no data, whatever came before
+      {"\\bin3}{xy", RTF_OK, "}{xy"},            // the first data byte is the pushed back one
+      {"{{\\pict\\bin4 {}\\}}y}", RTF_OK, "y"},  // stepped over in a skipped group
+      {"{{\\bin0}x}", RTF_OK, "x"},              // no data: the brace closes the group
+      {"{{\\bin-5 }x}", RTF_OK, "x"},
+      {"{\\li3{\\bin }x}", RTF_OK, "x"},       // no digits: no data, whatever came before
       {"\\bin2 \r\r\x41z", RTF_OK, "<0D>Az"},  // the CR after a CR is data
       {"\\bin2\r\rxy", RTF_OK, "<0D>xy"},      // ... also as a pushed back delimiter
       {"\\bin2\rxy", RTF_OK, "xy"},
-      {"\\bin3 \x01\xFF\x41", RTF_OK, "<pgn>A"},  // data bytes are characters
+      {"\\bin3 \x01\xFF\x41", RTF_OK, "<01>A"},  // data bytes are characters, never fields
       {"{\\bin5 ab\x1A"
        "cd}",
        RTF_ERR_UNCLOSED_GROUP, "ab"},
@@ -215,7 +216,7 @@ TEST_F(ReaderTest, ReadingRules) {
       {"\\par\x1A", RTF_OK, "<CRLF>"},
       {"\\li-\x1A", RTF_ERR_EOF_IN_CONTROL, ""},
       {"x\\\x1A", RTF_ERR_EOF_IN_CONTROL, "x"},
-      {std::string("a\0b", 3), RTF_OK, "a<00>b"},
+      {std::string("a\0b", 3), RTF_OK, "ab"},  // a NUL is ignored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.rtf));
@@ -286,7 +287,7 @@ TEST_F(ReaderTest, DeepNestingCostsOnlyTheStatesItSaves) {
   const int depth = 1000000;
   const std::string open(depth, '{');
   const std::string close(depth, '}');
-  EXPECT_EQ("<b>x</b>y", bodyOf(open + "\\b x" + close + "y"));
+  EXPECT_EQ("<b>x</b>y", bodyOf(inDocument(open + "\\b x" + close + "y")));
   EXPECT_TRUE(Reader.groups.empty());
   EXPECT_EQ(0, Reader.groups.blocks());
 
@@ -306,7 +307,7 @@ TEST_F(ReaderTest, DeepNestingCostsOnlyTheStatesItSaves) {
 
   // A million groups that each save another state than the one before.
   EXPECT_EQ("<b>a</b>x<b>b</b>y",
-            bodyOf("{\\b a" + repeated(depth / 2, "{\\b{\\b0 ") + "x" + close + "b}y"));
+            bodyOf(inDocument("{\\b a" + repeated(depth / 2, "{\\b{\\b0 ") + "x" + close + "b}y")));
 }
 
 // The stack against a plain vector of whole states: random groups, some changing nothing, some

@@ -21,7 +21,7 @@ class ReadingRulesTest : public RtfTest {
   void expectBodies(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
       SCOPED_TRACE(toHex(c.rtf));
-      EXPECT_EQ(c.body, bodyOf(c.rtf));
+      EXPECT_EQ(c.body, bodyOf(inDocument(c.rtf)));
     }
   }
 };
@@ -80,7 +80,7 @@ TEST_F(ReadingRulesTest, DoubleByteCharacterSets) {
       {"\\ansicpg949\\'b1\\'dbA\\'feB", "??A??"},
       {"\\ansicpg950 \xA4\xA4\xA4@x\\'80x", "????x?x"},
       // A byte that cannot follow a lead byte is read as itself.
-      {"\\ansicpg932\\'83 t\\'831\\'83\\'0a", "? t?1?<CRLF>"},
+      {"\\ansicpg932\\'83 t\\'831\\'83\\'0a", "? t?1?<0A>"},
       // A character ends at a brace and at a control other than \', not at a line end.
       {"\\ansicpg932{\\'83}t\\'83{t}", "?t?t"},
       {"\\ansicpg932\\'83\\tab t\\'83\\par t\\'83\\bin1 t", "?<09>t?<CRLF>t?t"},
@@ -104,7 +104,8 @@ TEST_F(ReadingRulesTest, DoubleByteCharacterSets) {
   const std::string prologue = "\\ansicpg932 ";
   const std::string text(RTF_INPUT_BLOCK_SIZE - prologue.size() - 1, 'a');
   EXPECT_EQ(text + "??.", bodyOf(prologue + text + "\x83t."));
-  const Parsed page = parseRtf(JAPANESE + "{\\header\\'83t\\f1 \\'e9}{\\footer \x83@x}");
+  const Parsed page =
+      parseRtf(inDocument(JAPANESE + "{\\header\\'83t\\f1 \\'e9}{\\footer \x83@x}"));
   EXPECT_EQ("??\x82", page.header);
   EXPECT_EQ("??x", page.footer);
 }
@@ -153,7 +154,7 @@ TEST_F(ReadingRulesTest, FontCharacterSets) {
        "<E9><9B><E8>"},
       {"\\pc\\deff0{\\fonttbl{\\f0\\fcharset77 M;}}\\'e9", "<E9>"},
   });
-  const Parsed page = parseRtf(JAPANESE + "{\\header\\f1 caf\\'e9}{\\footer caf\\'e9}");
+  const Parsed page = parseRtf(inDocument(JAPANESE + "{\\header\\f1 caf\\'e9}{\\footer caf\\'e9}"));
   EXPECT_EQ("caf\x82", page.header);
   EXPECT_EQ("caf?", page.footer);
 }
@@ -256,7 +257,7 @@ TEST_F(ReadingRulesTest, LinesAndTables) {
       {"A\\cell\\chpgn", "A<09><pgn>"},
       {"{\\fonttbl A\\cell\\row}x", "x"},
   });
-  const Parsed header = parseRtf("{\\header A\\cell B\\cell\\row}x");
+  const Parsed header = parseRtf(inDocument("{\\header A\\cell B\\cell\\row}x"));
   EXPECT_EQ("AB", header.header);  // cells are a body matter
   EXPECT_EQ("x", readableBody(header.body));
 }
@@ -285,8 +286,8 @@ TEST_F(ReadingRulesTest, Fields) {
        "p.<pgn>"},
   });
   const Parsed page = parseRtf(
-      "{\\header\\pard\\plain Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
-      "{\\footer {\\field{\\*\\fldinst DATE}{\\fldrslt 1.1.}}}");
+      inDocument("{\\header\\pard\\plain Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}"
+                 "{\\footer {\\field{\\*\\fldinst DATE}{\\fldrslt 1.1.}}}"));
   EXPECT_EQ("Page " + hex("FF 07 40 6E 02 04 06 FF"), page.header);
   EXPECT_EQ(hex("FF 07 40 6E 05 07 06 FF"), page.footer);  // the date's 0x00 as placeholder
 }
@@ -308,15 +309,110 @@ TEST_F(ReadingRulesTest, ParagraphEndsInPageTexts) {
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.rtf);
-    const Parsed parsed = parseRtf(c.rtf);
+    const Parsed parsed = parseRtf(inDocument(c.rtf));
     EXPECT_EQ(c.header, parsed.header);
     std::string footerRtf = c.rtf;
     for (size_t at; (at = footerRtf.find("\\header")) != std::string::npos;) {
       footerRtf.replace(at, 7, "\\footer");
     }
-    const Parsed footer = parseRtf(footerRtf);
+    const Parsed footer = parseRtf(inDocument(footerRtf));
     EXPECT_EQ(c.header, footer.footer);
   }
 }
 
 }  // namespace
+
+// Destinations that hold no body text are skipped whether a \* stands before them or not; an
+// object's result and a shape's text are read; style references are known words, so that a \*
+// before them skips nothing, while a \* before an unknown word skips the rest of its group.
+TEST_F(ReadingRulesTest, Destinations) {
+  expectBodies({
+      {"{\\*\\themedata 504b0304}x", "x"},
+      {"{\\themedata 504b0304}x", "x"},
+      {"{*\\themedata 504b}x", "*x"},  // the star without its backslash is text
+      {"A{\\nonesttables B\\par}C", "AC"},
+      {"{\\*\\bkmkstart a}B{\\*\\bkmkend a}{\\bkmkstart c}D{\\bkmkend c}", "BD"},
+      {"{\\fonttbl{\\f0\\fcharset0{\\*\\panose 02}{\\falt Arial}{\\fontemb 01}Times;}}x", "x"},
+      {"{\\*\\generator Riched20;}{\\rsidtbl\\rsid1}{\\xmlnstbl{\\xmlns1 h}}{\\*\\datastore 01}x",
+       "x"},
+      {"{\\listtable{\\list{\\listlevel{\\leveltext\\'01\\'b7;}{\\levelnumbers;}}{\\listname ;}}}"
+       "{\\listoverridetable{\\listoverride\\ls1}}x",
+       "x"},
+      {"{\\latentstyles{\\lsdlockedexcept Normal;}}{\\colorschememapping 3c}{\\mmathPr\\mdispDef1}"
+       "{\\pgdsctbl{\\pgdsc0 Standard;}}x",
+       "x"},
+      {"{\\pnseclvl1\\pnucrm{\\pntxta .}}{\\listpicture{\\pict 01}}{\\revtbl{Unknown;}}"
+       "{\\protusertbl a}{\\docvar{n}{v}}{\\userprops{\\propname p}}{\\template t}"
+       "{\\wgrffmtfilter 2450}x",
+       "x"},
+      {"{\\object\\objemb{\\*\\objclass Excel}{\\*\\objname o}{\\*\\objdata 0102}"
+       "{\\result {\\pard R\\par}}}x",
+       "R<CRLF>x"},
+      {"{\\object{\\objclass E}{\\objdata 01}{\\result R}}", "R"},
+      {"A{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt T\\par}}"
+       "{\\shprslt S}}B",
+       "AT<CRLF>B"},
+      {"{\\*\\shppict{\\pict{\\*\\blipuid 01}01}}{\\nonshppict{\\pict 02}}x", "x"},
+      // Style references: known words without effect.
+      {"{\\b\\*\\cs7 text}", "<b>text"},
+      {"{\\loch\\f2 a\\b0\\*\\cs7 The quick}x", "aThe quickx"},
+      {"{\\*\\ds1 d}{\\*\\ts2 t}{\\cs3 c}", "dtc"},
+      // An unknown word after \* skips the rest of its group, wherever it stands.
+      {"{\\b x\\*\\xyz y}z", "<b>x</b>z"},
+      {"{\\*\\xyz {\\result r}}z", "z"},
+  });
+  const Parsed page =
+      parseRtf(inDocument("{\\header {\\*\\bkmkstart h}H{\\nonesttables N}{\\*\\cs9 I}}{\\footer F"
+                          "{\\sp{\\sn a}{\\sv b}}}"));
+  EXPECT_EQ("HI", page.header);
+  EXPECT_EQ("F", page.footer);
+}
+
+// The document ends where the group that its first brace opens closes; a NUL is ignored; text
+// bytes 0x01-0x04 and LF are characters, and only control words make fields, page breaks and
+// paragraph ends.
+TEST_F(ReadingRulesTest, DocumentEndNulAndControlBytes) {
+  struct EndCase {
+    std::string rtf;
+    RtfResult result;
+    std::string body;
+  };
+  const EndCase ends[] = {
+      {"{\\rtf1 ab}cd", RTF_OK, "ab"},
+      {std::string("{\\rtf1 ab}\r\n\0\0", 14), RTF_OK, "ab"},
+      {"{\\rtf1 ab}cd}", RTF_ERR_UNMATCHED_CLOSE, "ab"},  // a brace after the end: error 1
+      {"{\\rtf1 ab}{x}", RTF_ERR_UNMATCHED_CLOSE, "ab"},
+      {"{\\rtf1 ab}\\'7d\x1A}", RTF_OK, "ab"},  // 0x1A ends the input before the brace
+      {"{\\rtf1 {a}b{{c}}d}e", RTF_OK, "abcd"},
+      {"x{a}b", RTF_OK, "xa"},  // text before the first brace is read
+      {"{\\rtf1 a", RTF_ERR_UNCLOSED_GROUP, "a"},
+  };
+  for (const EndCase& c : ends) {
+    SCOPED_TRACE(toHex(c.rtf));
+    const Parsed parsed = parseRtf(c.rtf);
+    EXPECT_EQ(c.result, parsed.result);
+    EXPECT_EQ(c.body, readableBody(parsed.body));
+  }
+  // The same across a refill of the input: the text after the end is not read.
+  const std::string filler(RTF_INPUT_BLOCK_SIZE, 'x');
+  EXPECT_EQ("a", bodyOf("{a}" + filler + filler));
+  EXPECT_EQ(RTF_ERR_UNMATCHED_CLOSE, parseRtf("{a}" + filler + "}").result);
+
+  expectBodies({
+      {std::string("a\0b\0\0c", 6), "abc"},
+      {std::string("\\'4\0"
+                   "1\\pa\0r x",
+                   12),
+       "Ar x"},  // also between digits; it ends a word
+      {"\\'00\\'01\\'02\\'03\\'04\\'0a\\'0d", "<00><01><02><03><04><0A><0D>"},
+      {"a\x01"
+       "b\x04\\bin2 \x02\x0A\\uc0\\u3 \\u10 ",
+       "a<01>b<04><02><0A><03><0A>"},
+      {"\\b\\'01\\b0\\'0a\\par", "<b><01></b><0A><CRLF>"},
+      {"A\\cell\\'0aB\\row", "A<09><0A>B<CRLF>"},  // a text LF ends no cell
+      {"\\chpgn\\chtime\\chdate\\page\\par", "<pgn><time><date><page><CRLF>"},
+  });
+  const Parsed page = parseRtf("{{\\header a\\'01\\'0a\\chpgn\\'03}{\\footer \x02\x0A}}");
+  EXPECT_EQ("a\x01\x0A" + hex("FF 07 40 6E 02 04 06 FF") + "\x03", page.header);
+  EXPECT_EQ("\x02", page.footer);  // a plain LF in the file is a line end of the file
+}

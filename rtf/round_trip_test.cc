@@ -21,9 +21,6 @@ const std::string UNDERLINE_OFF = hex("FF 04 22 03 FF");
 // By sub-type: date, time, page number, page break.
 const std::string FIELDS[] = {hex("FF 07 40 6E 00 07 06 FF"), hex("FF 07 40 6E 01 06 06 FF"),
                               hex("FF 07 40 6E 02 04 06 FF"), hex("FF 07 40 6E 03 0F 06 FF")};
-// The field a body byte 0x01-0x04 (a marker code) comes back as.
-const int FIELD_OF_MARKER[] = {-1, GLED_FIELD_PAGE_NUMBER, GLED_FIELD_TIME, GLED_FIELD_DATE,
-                               GLED_FIELD_PAGE_BREAK};
 
 std::string pageObject(uint8_t type, const std::string& text) {
   std::string area = text;
@@ -67,10 +64,11 @@ class Generator {
         const int subType = below(3);
         item = itemBack = FIELDS[subType];
       } else {
-        const char* const specials = "{}\\\x1A\t\xFF@";
-        uint8_t c = below(3) == 0 ? static_cast<uint8_t>(specials[below(7)])
-                                  : static_cast<uint8_t>(0x06 + below(0x100 - 0x06));
-        if (c == 0x0D || c == 0x0A) c = 'x';
+        const char* const specials = "{}\\\x1A\t\xFF@\r\n\x01\x04";
+        uint8_t c = below(3) == 0 ? static_cast<uint8_t>(specials[below(11)])
+                                  : static_cast<uint8_t>(0x01 + below(0xFF));
+        // 0x05 stands for the 0x00 of a date field in a captured text.
+        if (c == NUL_PLACEHOLDER) c = 'x';
         // A 0xFF two bytes before a '@' that is not a field's own reads as a field (also the
         // closing marker of a field).
         if (c == '@' && text.size() >= 2 && static_cast<uint8_t>(text[text.size() - 2]) == 0xFF) {
@@ -86,7 +84,7 @@ class Generator {
 
   // The body: text bytes of every value but 0xFF, paragraph ends, attribute objects and fields.
   // Attribute objects come back only in front of a character (after its field), and only where
-  // the attribute changed since the last character; 0x0D becomes 0x0D 0x0A, a lone 0x0A goes.
+  // the attribute changed since the last character; every text byte comes back as it is.
   void body(Sample& s) {
     bool bold = false, underline = false, lastBold = false, lastUnderline = false;
     auto attributes = [&]() {
@@ -119,17 +117,8 @@ class Generator {
                           : kind == 5 ? static_cast<uint8_t>(0x80 + below(0x7F))
                                       : static_cast<uint8_t>(below(0xFF));
         s.doc.push_back(static_cast<char>(c));
-        if (c == 0x0A) continue;
-        if (c >= 0x01 && c <= 0x04) {
-          s.expected += FIELDS[FIELD_OF_MARKER[c]];
-          attributes();
-        } else if (c == 0x0D) {
-          attributes();
-          s.expected += hex("0D 0A");
-        } else {
-          attributes();
-          s.expected.push_back(static_cast<char>(c));
-        }
+        attributes();
+        s.expected.push_back(static_cast<char>(c));
       }
     }
   }

@@ -102,6 +102,10 @@ inline std::string bodyOf(const std::string& rtf) {
   return readableBody(parsed.body);
 }
 
+// rtf as the text of a document: in the group that the first brace of a file opens, so that
+// what stands after a group of rtf is read too.
+inline std::string inDocument(const std::string& rtf) { return "{" + rtf + "}"; }
+
 // Batch mode, so that reports are console lines and never boxes that wait for a key.
 class RtfTest : public testing::Test {
  protected:

@@ -96,26 +96,26 @@ constexpr uint8_t BODY_ENDS_PARAGRAPH = 1;  // the body's last character is LF
 constexpr uint8_t CELL_ENDS_PARAGRAPH = 2;  // and it came since the last \cell or \row
 TableState Table;
 
-void appendItem(PageCapture& capture, uint8_t c);
+void appendItem(PageCapture& capture, uint8_t c, bool field);
 
-// Appends one item (a byte, or a whole field for the codes 1-3), after a space for each
-// paragraph end held back before it; the first item that does not fit cuts the capture, so
-// what it keeps is the text in order up to there.
-void appendToCapture(PageCapture& capture, uint8_t c) {
+// Appends one item (a byte, or a whole field for the codes 1-3 unless they are text), after a
+// space for each paragraph end held back before it; the first item that does not fit cuts the
+// capture, so what it keeps is the text in order up to there.
+void appendToCapture(PageCapture& capture, uint8_t c, bool text) {
   if (c == 0x00 || capture.cut) return;
-  if (c == LF) {
+  if (c == LF && !text) {
     if (capture.heldBreaks != 0xFF) ++capture.heldBreaks;
     return;
   }
-  for (; capture.heldBreaks != 0; --capture.heldBreaks) appendItem(capture, ' ');
-  appendItem(capture, c);
+  for (; capture.heldBreaks != 0; --capture.heldBreaks) appendItem(capture, ' ', false);
+  appendItem(capture, c, !text && c >= MARK_PAGE_NUMBER && c <= MARK_DATE);
 }
 
-void appendItem(PageCapture& capture, uint8_t c) {
+void appendItem(PageCapture& capture, uint8_t c, bool field) {
   if (capture.cut) return;
   const uint8_t* item = &c;
   size_t size = 1;
-  if (c >= MARK_PAGE_NUMBER && c <= MARK_DATE) {
+  if (field) {
     item = CAPTURE_FIELDS[c - MARK_PAGE_NUMBER].data();
     size = FIELD_OBJECT_SIZE;
   }
@@ -170,26 +170,41 @@ inline bool leftOutAsHidden() {
   return Reader.charProps.hidden && Reader.destination != DEST_FIELD_INSTRUCTION;
 }
 
-}  // namespace
-
-RtfResult emitChar(uint8_t c) {
-  if (leftOutAsHidden()) return RTF_OK;
+// A character for the destination; text: c is a character whatever its value.
+inline void deliver(uint8_t c, bool text) {
+  if (leftOutAsHidden()) return;
   switch (Reader.destination) {
     case DEST_BODY:
-      writeBodyChar(c);
+      if (text) {
+        writeBodyText(c);
+      } else {
+        writeBodyChar(c);
+      }
       break;
     case DEST_SKIP:
       break;
     case DEST_HEADER:
-      appendToCapture(HeaderCapture, c);
+      appendToCapture(HeaderCapture, c, text);
       break;
     case DEST_FOOTER:
-      appendToCapture(FooterCapture, c);
+      appendToCapture(FooterCapture, c, text);
       break;
     case DEST_FIELD_INSTRUCTION:
       noteFieldInstruction(c);
       break;
   }
+}
+
+}  // namespace
+
+RtfResult emitChar(uint8_t c) {
+  deliver(c, false);
+  return RTF_OK;
+}
+
+RtfResult emitTextChar(uint8_t c) {
+  // Only the marker codes and LF differ from emitChar.
+  deliver(c, c <= MARK_PAGE_BREAK || c == LF);
   return RTF_OK;
 }
 
@@ -219,9 +234,9 @@ namespace {
   LastUnderline = props.underline;
 }
 
-// Held tabs in front of c: written with c's attributes, or dropped by a paragraph end.
-[[gnu::noinline]] void writeHeldTabs(uint8_t c) {
-  if (c != LF) {
+// Held tabs in front of a character: written with its attributes, or dropped by a paragraph end.
+[[gnu::noinline]] void writeHeldTabs(bool paragraphEnd) {
+  if (!paragraphEnd) {
     writeAttributeChanges();
     for (; Table.heldTabs != 0; --Table.heldTabs) putByte('\t');
   }
@@ -232,7 +247,7 @@ namespace {
 
 void writeBodyChar(uint8_t c) {
   if (Table.heldTabs != 0) [[unlikely]]
-    writeHeldTabs(c);
+    writeHeldTabs(c == LF);
   if (isMarker(c)) putObject(BODY_FIELDS[c - MARK_PAGE_NUMBER]);
   writeAttributeChanges();
   if (c == LF) {
@@ -242,6 +257,14 @@ void writeBodyChar(uint8_t c) {
     putByte(c);
   }
   Table.endsParagraph = c == LF ? BODY_ENDS_PARAGRAPH | CELL_ENDS_PARAGRAPH : 0;
+}
+
+void writeBodyText(uint8_t c) {
+  if (Table.heldTabs != 0) [[unlikely]]
+    writeHeldTabs(false);
+  writeAttributeChanges();
+  if (c != GLED_MARKER) putByte(c);
+  Table.endsParagraph = 0;
 }
 
 void endTableCell() {

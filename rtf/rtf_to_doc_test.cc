@@ -79,7 +79,7 @@ TEST_F(RtfToDocTest, HeaderAndFooterWithFields) {
   EXPECT_EQ("x", readableBody(c.output.substr(PREAMBLE_SIZE)));
 
   const Conversion time = convertRtf("{\\header \\chtime\\page\\tab\\par}");
-  EXPECT_EQ("x", bodyAfter(convertRtf("{\\header a}{\\header b}x"), "ab"));
+  EXPECT_EQ("x", bodyAfter(convertRtf(inDocument("{\\header a}{\\header b}x")), "ab"));
   EXPECT_EQ("", bodyAfter(time, hex("FF 07 40 6E 01 06 06 FF 04 09")));  // the \par dropped
 }
 
@@ -103,13 +103,14 @@ TEST_F(RtfToDocTest, BodyObjectsStandInFrontOfTheirCharacter) {
        "c\x03"
        "d\x04"
        "e",
-       "a<pgn>b<time>c<date>d<page>e"},
-      {"\\'0a\\'0d\\'1a", "<CRLF><0D><1A>"},  // a LF is a paragraph end, as \par is
+       "a<01>b<02>c<03>d<04>e"},  // text bytes, never fields
+      {"\\'01\\'04\\'00", "<01><04><00>"},
+      {"\\'0a\\'0d\\'1a\\par", "<0A><0D><1A><CRLF>"},  // only \par is a paragraph end
       {"{\\fonttbl x}{\\stylesheet y}{\\info{\\title z}}{\\pict 0a}", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.rtf));
-    EXPECT_EQ(c.body, bodyAfter(convertRtf(c.rtf)));
+    EXPECT_EQ(c.body, bodyAfter(convertRtf(inDocument(c.rtf))));
   }
   EXPECT_EQ("", bodyAfter(convertRtf("{\\header \\pc\\'ff}"), "\xFF"));
 }
@@ -129,7 +130,7 @@ TEST_F(RtfToDocTest, PageTextsHoldAtMost79BytesAndFieldsWhole) {
       // The field does not fit: it and everything after it stay out.
       {"{\\header " + std::string(72, 'a') + "\\chpgn bb}", std::string(72, 'a'), "", true},
       {"{\\footer " + std::string(75, 'f') + "\\chdate b}", "", std::string(75, 'f'), true},
-      {"{\\header " + std::string(90, 'h') + "}{\\footer " + std::string(90, 'f') + "}",
+      {"{{\\header " + std::string(90, 'h') + "}{\\footer " + std::string(90, 'f') + "}}",
        std::string(79, 'h'), std::string(79, 'f'), true},
       {"{\\header " + std::string(79, 'a') + "\\'00}", std::string(79, 'a'), "", false},
   };

@@ -7,8 +7,8 @@
 
 #include "rtf/reader.h"
 
-// Codes below the printable range that the keyword table hands to emitChar for fields. Body
-// bytes 0x01-0x04 of the RTF text take the same way.
+// Codes below the printable range that the keyword table hands to emitChar for fields. Bytes
+// 0x01-0x04 of the RTF text are characters (emitTextChar), never fields.
 enum MarkerCode : uint8_t {
   MARK_PAGE_NUMBER = 1,
   MARK_TIME = 2,
@@ -17,9 +17,13 @@ enum MarkerCode : uint8_t {
 };
 
 // One character for Reader.destination: into the body, a page capture, or nowhere. Never
-// fails.
+// fails. The codes 1-4 are fields and the page break, LF is a paragraph end.
 [[nodiscard]] RtfResult emitChar(uint8_t c);
-// emitChar for each byte of text, which holds no marker code, 0xFF, CR or LF.
+// One character of the text (a text byte, a \' escape, \bin data, a Unicode character): the
+// byte c whatever its value, so that 0x01-0x04 and LF are characters there, not a field or a
+// paragraph end. Never fails.
+[[nodiscard]] RtfResult emitTextChar(uint8_t c);
+// emitChar for each byte of text, which holds no marker code, 0x00, 0xFF, CR or LF.
 void emitRun(const uint8_t* text, size_t length);
 
 // The end of a table cell (\cell, \nestcell) and of a table row (\row, \nestrow) in the

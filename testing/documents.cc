@@ -105,7 +105,6 @@ std::string memoDocumentFault(const std::string& doc) {
       i += size;
       continue;
     }
-    if (b == 0x0A && static_cast<uint8_t>(doc[i - 1]) != 0x0D) return at("body LF without CR", i);
     ++i;
   }
   return "";

@@ -12,5 +12,5 @@ std::string memoPreamble(const std::string& header = "", const std::string& foot
 std::string rtfDocumentFault(const std::string& rtf);
 // A Memo document from the RTF converter: the settings template, a header and a footer object
 // with at most 79 bytes of text and zero padding, and a body in which every 0xFF begins one of
-// the attribute or field objects and every 0x0A follows a 0x0D.
+// the attribute or field objects (a 0x0A alone is a character of the text, as \'0a is).
 std::string memoDocumentFault(const std::string& doc);
