@@ -397,8 +397,8 @@ inline WordKey keyOfText(const char* text, size_t n) {
   return key;
 }
 
-// At least 32 slots a row, so that a multiplier turns up within a few tries.
-constexpr int SLOT_BITS = std::bit_width(32u * KEYWORD_COUNT - 1);
+// At least 16 slots a row, so that a multiplier turns up within some tens of tries.
+constexpr int SLOT_BITS = std::bit_width(16u * KEYWORD_COUNT - 1);
 constexpr size_t SLOTS = size_t{1} << SLOT_BITS;
 
 constexpr uint32_t slotOf(const WordKey& key, size_t n, uint64_t multiplier) {
