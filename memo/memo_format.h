@@ -101,7 +101,7 @@ template <typename Take>
   o.truncated = false;
   // Only the bytes that the last object left behind its own are cleared, once the new object's
   // bytes are in: most objects are as short as the one before.
-  const auto clearRest = [&o] {
+  const auto clearRest = [](GledObject& o) {
     if (o.clearFrom > o.size)
       std::memset(o.bytes + o.size, 0, static_cast<size_t>(o.clearFrom - o.size));
     o.clearFrom = o.size;
@@ -109,13 +109,13 @@ template <typename Take>
 
   if (take(o.bytes + GLED_OFFSET_LENGTH, 1) == 0) {
     o.truncated = true;
-    clearRest();
+    clearRest(o);
     return GLED_SETTINGS;
   }
   const uint8_t length = o.bytes[GLED_OFFSET_LENGTH];
   o.size = 2;
   if (length < 2) {
-    clearRest();
+    clearRest(o);
     return GLED_SETTINGS;
   }
 
@@ -126,7 +126,7 @@ template <typename Take>
   o.size += static_cast<int>(got);
   o.truncated = got < wanted;
   o.hasType = got > 0;
-  clearRest();
+  clearRest(o);
   return static_cast<GledType>(o.bytes[GLED_OFFSET_TYPE]);
 }
 

@@ -514,7 +514,19 @@ void declareFont(uint16_t id) {
 }  // namespace
 
 int findKeywordAt(const char* text, size_t length) {
-  if (length == 0 || length > KEY_BYTES) return -1;
+  if (length - 1 >= KEY_BYTES) return -1;  // 0 or longer than any row
+  if (length <= 8) {
+    // Most words: one 64-bit number.
+    uint64_t word;
+    std::memcpy(&word, text, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const WordKey key{{word & (~uint64_t{0} >> (64 - 8 * length)), 0, 0}};
+    const int row = KEYWORD_SLOTS[slotOf(key, length, MULTIPLIER)] - 1;
+    if (row < 0) return -1;
+    const WordKey& known = KEYWORD_KEYS[row];
+    return (known.words[0] ^ key.words[0]) == 0 && KEYWORD_TABLE[row].name.size() == length ? row
+                                                                                            : -1;
+  }
   const WordKey key = keyOfText(text, length);
   const int row = KEYWORD_SLOTS[slotOf(key, length, MULTIPLIER)] - 1;
   if (row < 0 || KEYWORD_TABLE[row].name.size() != length) return -1;

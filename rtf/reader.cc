@@ -688,6 +688,10 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
             return r;
           }
         }
+        // The digits of a \' escape, as the general path takes them.
+        while (Reader.mode == MODE_HEX && r == RTF_OK && p != end && hexDigitValue(*p) >= 0) {
+          r = takeHexDigit(*p++);
+        }
         if (Reader.mode != MODE_TEXT) {
           Input.pos = p;
           done = r != RTF_OK;

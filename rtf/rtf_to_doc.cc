@@ -66,7 +66,7 @@ inline void putByte(uint8_t c) {
   Body.block[Body.used++] = c;
 }
 
-void putBytes(const uint8_t* bytes, size_t n) {
+void putBytesAcross(const uint8_t* bytes, size_t n) {
   while (n > 0) {
     if (Body.used == BODY_BLOCK_SIZE) flushBlock();
     const size_t room = BODY_BLOCK_SIZE - Body.used;
@@ -76,6 +76,15 @@ void putBytes(const uint8_t* bytes, size_t n) {
     bytes += take;
     n -= take;
   }
+}
+
+inline void putBytes(const uint8_t* bytes, size_t n) {
+  if (n <= BODY_BLOCK_SIZE - Body.used) [[likely]] {
+    std::memcpy(Body.block + Body.used, bytes, n);
+    Body.used += n;
+    return;
+  }
+  putBytesAcross(bytes, n);
 }
 
 template <size_t N>
