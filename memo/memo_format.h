@@ -101,10 +101,12 @@ template <typename Take>
   o.truncated = false;
   // Only the bytes that the last object left behind its own are cleared, once the new object's
   // bytes are in: most objects are as short as the one before.
-  const auto clearRest = [](GledObject& o) {
-    if (o.clearFrom > o.size)
-      std::memset(o.bytes + o.size, 0, static_cast<size_t>(o.clearFrom - o.size));
-    o.clearFrom = o.size;
+  const auto clearRest = [](GledObject& object) {
+    if (object.clearFrom > object.size) {
+      std::memset(object.bytes + object.size, 0,
+                  static_cast<size_t>(object.clearFrom - object.size));
+    }
+    object.clearFrom = object.size;
   };
 
   if (take(o.bytes + GLED_OFFSET_LENGTH, 1) == 0) {

@@ -24,7 +24,7 @@ struct KeywordEntry {
   uint16_t code;
 };
 
-constexpr int KEYWORD_COUNT = 257;
+constexpr int KEYWORD_COUNT = 261;
 extern const std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE;
 
 // Property blocks, as PropertyEntry::block names them.
@@ -92,6 +92,7 @@ enum SpecialId : uint16_t {
   SPECIAL_FONT_CHARSET = 17,  // \fcharsetN
   SPECIAL_DEFAULT_FONT = 18,  // \deffN
   SPECIAL_KNOWN = 19,         // a word known without effect: a \* before it skips nothing
+  SPECIAL_LIST_LABEL = 20,    // \listtext, \pntext, \pntxtb, \pntxta: a list item's label
 };
 
 // The row of KEYWORD_TABLE whose name is word, or -1, through a perfect hash of the table built
@@ -114,7 +115,7 @@ void applyProperty(uint16_t id, int16_t value);
 
 // \bin, \', \*, the character sets, Unicode characters, \plain, table cells and rows, the
 // parts of a field, and the fonts.
-[[nodiscard]] RtfResult applySpecial(uint16_t id);  // id at most SPECIAL_KNOWN
+[[nodiscard]] RtfResult applySpecial(uint16_t id);  // id at most SPECIAL_LIST_LABEL
 
 // A character of a field instruction (Reader.destination is DEST_FIELD_INSTRUCTION): taken for
 // the instruction's first word.

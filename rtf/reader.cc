@@ -237,6 +237,7 @@ struct RtfInput {
   const uint8_t* pos;
   const uint8_t* end;
   bool ended;
+  bool stopped;  // ended by stopReading
   bool hasPushedBack;
   uint8_t pushedBack;
   // A control word is looked up by loading KEYWORD_READ_BYTES from its first letter, which may
@@ -289,6 +290,7 @@ void startInput(std::FILE* in) {
   Input.pos = Input.block;
   Input.end = Input.block;
   Input.ended = false;
+  Input.stopped = false;
   Input.hasPushedBack = false;
 }
 
@@ -345,30 +347,103 @@ int hexDigitValue(int c) {
   return -1;
 }
 
+}  // namespace
+
+// What the font table declares of the current font (at first, and after \plain, the default
+// font's).
+FontSet currentFontSet() {
+  const uint16_t font = Reader.font == FONT_DEFAULT ? Reader.defaultFont : Reader.font;
+  return font < FONT_NUMBERS ? Reader.fontSets[font] : FONT_SET_DOCUMENT;
+}
+
+namespace {
+
+// Reader.textRoute from what it depends on; most text has no route, which is quickly seen.
+[[gnu::always_inline]] inline void refreshTextRoute() {
+  TextRoute route = ROUTE_PLAIN;
+  if (Reader.fontTable != FONT_TABLE_NONE) [[unlikely]] {
+    if (Reader.fontTable == FONT_TABLE_NAMES) route = ROUTE_FONT_NAME;
+  } else if (const FontSet set = currentFontSet();
+             (set & (FONT_SYMBOL_CHARSET | FONT_NAME_BITS)) != 0) [[unlikely]] {
+    if (Reader.listLabel) {
+      route = ROUTE_LIST_LABEL;
+    } else if (set & FONT_SYMBOL_CHARSET) {
+      route = ROUTE_SYMBOL_FONT;
+    }
+  }
+  Reader.textRoute = route;
+}
+
 // The character set of the text's bytes: the current font's where the font table declares one
 // and the document's set is translated, otherwise the document's.
 Charset textCharset() {
   if (keepsHighBytes()) return Reader.charset;
-  const uint16_t font = Reader.font == FONT_DEFAULT ? Reader.defaultFont : Reader.font;
-  const FontSet set = font < FONT_NUMBERS ? Reader.fontSets[font] : FONT_SET_DOCUMENT;
+  const FontSet set = currentFontSet() & FONT_CHARSET_BITS;
   return set == FONT_SET_DOCUMENT ? Reader.charset : static_cast<Charset>(set - 1);
 }
 
-// A byte of the text's character set: from 0x80 up, the character it stands for, placed. In a
-// double-byte set the byte after a lead byte is the rest of its character, a '?' like the lead
-// byte whatever its value: a trail byte in the ASCII range is no letter of the text.
-RtfResult emitTextByte(uint8_t c) {
-  if (Reader.leadByte != 0) [[unlikely]] {
-    Reader.leadByte = 0;
-    if (isTrailByte(c)) return emitChar('?');
+void emitPlacement(const Placement& placed) {
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
+}
+
+// A byte of a font's name in the font table: the name ends at ';' and says whether the font
+// being declared is a symbol font.
+void noteFontNameByte(uint8_t c) {
+  if (c == ';') {
+    const std::string_view name(Reader.fontName,
+                                Reader.fontNameLength <= FONT_NAME_MAX ? Reader.fontNameLength : 0);
+    if (Reader.declaredFont < FONT_NUMBERS) {
+      FontSet& set = Reader.fontSets[Reader.declaredFont];
+      set = static_cast<FontSet>((set & ~FONT_NAME_BITS) | symbolFontOfName(name));
+    }
+    Reader.fontNameLength = 0;
+  } else if (Reader.fontNameLength < FONT_NAME_MAX) {
+    Reader.fontName[Reader.fontNameLength++] = static_cast<char>(c);
+  } else {
+    Reader.fontNameLength = FONT_NAME_MAX + 1;
   }
+}
+
+// A text byte where Reader.textRoute is not ROUTE_PLAIN.
+RtfResult emitRoutedByte(uint8_t c) {
+  switch (Reader.textRoute) {
+    case ROUTE_FONT_NAME:
+      noteFontNameByte(c);
+      return RTF_OK;
+    case ROUTE_LIST_LABEL:
+      return emitTextChar(staysInListLabel(c) ? c : LABEL_BULLET);
+    case ROUTE_SYMBOL_FONT:
+      if (c < 0x20) return emitTextChar(c);
+      emitPlacement(placeSymbolFontByte(currentFontSet(), c));
+      return RTF_OK;
+    case ROUTE_PLAIN:
+      break;
+  }
+  return emitTextChar(c);
+}
+
+}  // namespace
+
+// A byte of the text's character set: from 0x80 up, the character it stands for, placed. In a
+// double-byte set a lead byte is the '?' of its whole character, and the byte after it the rest
+// of that character, whatever its value: a trail byte in the ASCII range is no letter of the
+// text.
+RtfResult emitTextByte(uint8_t c) {
+  if (Reader.pending != 0) [[unlikely]] {
+    const bool trails = Reader.pending == PENDING_TRAIL_BYTE && isTrailByte(c);
+    Reader.pending = 0;
+    if (trails) return RTF_OK;
+  }
+  if (Reader.textRoute != ROUTE_PLAIN) [[unlikely]]
+    return emitRoutedByte(c);
   if (c < 0x80) return emitTextChar(c);
   const Charset set = textCharset();
-  const Placement& placed = placeHighByte(set, c);
-  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
-  Reader.leadByte = isLeadByte(set, c);
+  emitPlacement(placeHighByte(set, c));
+  Reader.pending = isLeadByte(set, c) ? PENDING_TRAIL_BYTE : 0;
   return RTF_OK;
 }
+
+namespace {
 
 RtfResult takeHexDigit(int c) {
   const int digit = hexDigitValue(c);
@@ -383,6 +458,24 @@ RtfResult takeHexDigit(int c) {
     return RTF_OK;
   }
   return emitTextByte(v);
+}
+
+// The start of a run of plain text [first, last) where a character is pending or fallback is
+// still to be skipped, or the whole run where the text route reads it byte by byte. Returns
+// where the rest of the run, to be emitted as it is, begins.
+[[gnu::noinline]] const uint8_t* takeRunSpecially(const uint8_t* first, const uint8_t* last) {
+  if (Reader.pending == PENDING_TRAIL_BYTE) {
+    Reader.pending = 0;
+    if (isTrailByte(*first)) ++first;
+  }
+  const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
+  Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
+  first += skipped;
+  if (first != last) Reader.pending = 0;
+  if (Reader.textRoute != ROUTE_PLAIN) {
+    for (; first != last; ++first) (void)emitRoutedByte(*first);
+  }
+  return first;
 }
 
 // One control word or symbol of a \uN fallback, skipped: a \' escape takes its two digits
@@ -483,9 +576,15 @@ RtfResult actOnControl(const ControlScan& scan, int row) {
     Reader.lastLongParam = static_cast<int32_t>(value);
   }
   Reader.wordHasParam = scan.hasParam;
-  // A lead byte's character ends at any control but the \' escape of its trail byte.
-  if (Reader.leadByte != 0 && !(scan.length == 1 && scan.text[0] == '\'')) [[unlikely]]
-    Reader.leadByte = 0;
+  // A lead byte's character ends at any control but the \' escape of its trail byte; the first
+  // half of a surrogate pair waits, past its fallback, for the \uN of the second.
+  if (Reader.pending != 0) [[unlikely]] {
+    const char only = scan.length == 1 ? scan.text[0] : '\0';
+    const bool waits = Reader.pending == PENDING_TRAIL_BYTE
+                           ? only == '\''
+                           : Reader.fallbackLeft != 0 || only == 'u';
+    if (!waits) Reader.pending = 0;
+  }
   if (Reader.fallbackLeft != 0) [[unlikely]]
     return skipControl(std::string_view(scan.text, scan.length));
   return actOnKeyword(row, param, scan.hasParam);
@@ -517,14 +616,22 @@ RtfResult endOfDocument() {
 
 }  // namespace
 
+void updateTextRoute() { refreshTextRoute(); }
+
 void resetReader() {
   Reader = ReaderState{};
   Hex = {0, 2};
 }
 
+void stopReading() {
+  Input.stopped = true;
+  endInput();
+}
+
 RtfResult parseRtfFile(std::FILE* rtf) {
   resetReader();
   const RtfResult result = parseRtfStream(rtf);
+  if (Input.stopped) return RTF_OK;  // cut short by the writer: no fault of the input
   if (result != RTF_OK) reportParseError(static_cast<int>(result));
   return result;
 }
@@ -573,18 +680,8 @@ constexpr std::array<bool, 256> LETTERS = buildLetters();
 // skipped). Returns the run stop.
 const uint8_t* takeTextRun(const uint8_t* first, const uint8_t* end) {
   const uint8_t* const last = findRunStop(first + 1, end);
-  if ((Reader.fallbackLeft | Reader.leadByte) != 0) [[unlikely]] {
-    if (Reader.leadByte != 0) {
-      Reader.leadByte = 0;
-      if (isTrailByte(*first)) {
-        (void)emitChar('?');
-        ++first;
-      }
-    }
-    const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
-    Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
-    first += skipped;
-  }
+  if ((Reader.fallbackLeft | Reader.pending | Reader.textRoute) != 0) [[unlikely]]
+    first = takeRunSpecially(first, last);
   if (last != first) emitRun(first, static_cast<size_t>(last - first));
   return last;
 }
@@ -631,6 +728,12 @@ const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
   return q;
 }
 
+// Where the token loop leaves the block, unless the writer has stopped the reading (which puts
+// the position at the end).
+inline void leaveAt(const uint8_t* p) {
+  if (!Input.stopped) Input.pos = p;
+}
+
 // The token loop: while the mode is MODE_TEXT and no byte is pushed back, the tokens of the
 // block are taken straight from it. Returns at the end of the block, when the mode changes, or
 // with the parse over (done set, the result returned).
@@ -650,7 +753,7 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
         [[fallthrough]];
       case TOKEN_TEXT:
         p = takeTextRun(p, end);
-        continue;
+        break;
       case TOKEN_SINGLE:
         r = takeTextByte(c);
         ++p;
@@ -664,12 +767,12 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
         r = closeGroup();
         // The group that the first brace opened has closed: the document ends there.
         if (r == RTF_OK && Reader.groups.empty()) {
-          Input.pos = p;
+          leaveAt(p);
           done = true;
           return endOfDocument();
         }
         if (Reader.mode != MODE_TEXT) {
-          Input.pos = p;
+          leaveAt(p);
           done = r != RTF_OK;
           return r;
         }
@@ -693,7 +796,7 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
           r = takeHexDigit(*p++);
         }
         if (Reader.mode != MODE_TEXT) {
-          Input.pos = p;
+          leaveAt(p);
           done = r != RTF_OK;
           return r;
         }
@@ -705,7 +808,7 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
         // The byte after the CR is taken as it is: a CR, LF or NUL is dropped, 0x1A ends the
         // input, syntax is syntax, and any other byte is a character on its own.
         if (end - p < 2) {
-          Input.pos = p;
+          leaveAt(p);
           return RTF_OK;
         }
         const uint8_t next = p[1];
@@ -728,13 +831,14 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
         done = true;
         return Reader.groups.empty() ? RTF_OK : RTF_ERR_UNCLOSED_GROUP;
     }
-    if (r != RTF_OK) {
-      Input.pos = p;
-      done = true;
+    if (r != RTF_OK || Input.stopped) [[unlikely]] {
+      // An error, or the writer has stopped the reading: the general path meets the end.
+      leaveAt(p);
+      done = r != RTF_OK;
       return r;
     }
   }
-  Input.pos = p;
+  leaveAt(p);
   return RTF_OK;
 }
 
@@ -799,7 +903,7 @@ RtfResult openGroup() {
   if (RtfResult r = Reader.groups.push(Reader); r != RTF_OK) return r;
   Reader.mode = MODE_TEXT;
   Reader.fallbackLeft = 0;
-  Reader.leadByte = 0;
+  Reader.pending = 0;
   ++Reader.groupDepth;
   return RTF_OK;
 }
@@ -810,7 +914,8 @@ RtfResult closeGroup() {
   static_cast<GroupState&>(Reader) = Reader.groups.top();
   Reader.groups.pop();
   Reader.fallbackLeft = 0;
-  Reader.leadByte = 0;
+  Reader.pending = 0;
+  refreshTextRoute();
   --Reader.groupDepth;
   // Leaving a field instruction (not a group inside one).
   if (closing == DEST_FIELD_INSTRUCTION && Reader.destination != DEST_FIELD_INSTRUCTION) {

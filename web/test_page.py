@@ -16,7 +16,8 @@ DIR holds the built page (web/build.sh); it is opened from the file system. The 
     within its card at the largest whole scale that fits (or as wide as the card), its pixels
     on the display as whole squares of the canvas's; on a touch screen the buttons under it
     give the keys the keyboard gives, and tapped they work the palmtop as kalven-headless
-    shows it for the same keys (web/testdata/touch.keys);
+    shows it for the same keys (web/testdata/touch.keys); and at every width from 360 to 1920
+    (in steps of 5), with a file of a long name converted, nothing wider than the window;
   - docs/web/page.png is the page as it is: taken anew as picture.py takes it, pixel for pixel.
 Ends with status 0 when every check passed, 1 otherwise. Only the standard library is used: the
 protocol runs over the pipe of --remote-debugging-pipe.
@@ -689,6 +690,27 @@ def inside(inner, outer, slack=0.5):
             inner[2] <= outer[2] + slack and inner[3] <= outer[3] + slack)
 
 
+def screen_scale(at):
+    """The screen's scale, and whether it is the one it should be: a whole multiple of the
+    screen's pixels where one fits, the largest that fits; else as wide as the card."""
+    shown = at['screen'][2] - at['screen'][0]
+    room = shown + at['card'][2] - at['card'][0] - (at['frame'][2] - at['frame'][0])
+    scale = shown / 640
+    if room >= 640:
+        return scale, (scale == int(scale) and at['screen'][3] - at['screen'][1] == 200 * scale
+                       and 640 * (scale + 1) > room)
+    return scale, abs(shown - room) < 1
+
+
+def lies_within(at):
+    """Whether nothing is wider than the window, and the palmtop and its keys lie within the
+    card and the window."""
+    window = [0, -1e9, at['windowWidth'], 1e9]
+    return (at['scrollWidth'] <= at['windowWidth'] and inside(at['frame'], at['card']) and
+            inside(at['frame'], window) and
+            (at['keys'] is None or inside(at['keys'], at['card'])))
+
+
 def check_layout(browser, ratio, touch, what, checks):
     """The page as loaded in the window: True when it shows the key buttons."""
     browser.evaluate('document.getElementById("palmtop").scrollIntoView({block: "center"})')
@@ -698,23 +720,10 @@ def check_layout(browser, ratio, touch, what, checks):
                      'requestAnimationFrame(next) : r(); requestAnimationFrame(next); })')
     checks.check(browser.evaluate(GEOMETRY) == at, what + 'the palmtop stays at its size')
     checks.check(not at['console'] and not at['command'], what + 'no console before a file')
-    checks.check(at['scrollWidth'] <= at['windowWidth'], what + 'no horizontal scroll',
-                 'the page is %s pixels wide' % at['scrollWidth'])
-    window = [0, -1e9, at['windowWidth'], 1e9]
-    checks.check(inside(at['frame'], at['card']) and inside(at['frame'], window),
-                 what + 'the palmtop lies within its card', repr(at))
-    # A whole multiple of the screen's pixels where one fits, the largest that fits; else as
-    # wide as the card.
-    shown = at['screen'][2] - at['screen'][0]
-    room = shown + at['card'][2] - at['card'][0] - (at['frame'][2] - at['frame'][0])
-    scale = shown / 640
-    if room >= 640:
-        ok = (scale == int(scale) and at['screen'][3] - at['screen'][1] == 200 * scale and
-              640 * (scale + 1) > room)
-    else:
-        ok = abs(shown - room) < 1
-    checks.check(ok, what + 'the screen at %sx' % round(scale, 3),
-                 'the screen is %s wide in a card of %s' % (shown, room))
+    checks.check(lies_within(at), what + 'no horizontal scroll, the palmtop within its card',
+                 repr(at))
+    scale, ok = screen_scale(at)
+    checks.check(ok, what + 'the screen at %sx' % round(scale, 3), repr(at))
     # Its pixels on the display: squares of whole device pixels where the scale is whole, and
     # never blended where it is larger than the display's pixels.
     device = scale * ratio
@@ -807,8 +816,40 @@ def test_layouts(args, url, work, checks):
             open_page(browser, url)
             if check_layout(browser, ratio, touch, what, checks) and touch:
                 check_buttons(browser, args, work, what, checks)
+        sweep_widths(browser, url, work, checks)
     finally:
         browser.close()
+
+
+def sweep_widths(browser, url, work, checks):
+    """Every window width from 360 to 1920 pixels (in steps of 5), on a touch screen with a
+    scroll bar, with a file of a long name converted and opened into the palmtop: nothing wider
+    than the window, the palmtop and its keys within the card, the screen at its scale."""
+    browser.call('Emulation.setDeviceMetricsOverride', {
+        'width': 1024, 'height': 700, 'deviceScaleFactor': 1, 'mobile': False}, session=True)
+    browser.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5},
+                 session=True)
+    open_page(browser, url)
+    path = os.path.join(tempfile.mkdtemp(dir=work),
+                        'AMemoDocumentWhoseNameHasNoPlaceToBreakTheLineAnywhere.doc')
+    shutil.copy(os.path.join(HERE, '..', 'examples', 'example.doc'), path)
+    give_files(browser, [path], 'chosen', '#file', '#drop')
+    browser.wait_for('kalvenPage.batch.runs > 0', 'the conversion')
+    give_files(browser, [path], 'chosen', '#palmtop-files', '#palmtop-drop')
+    browser.wait_for('kalvenPage.palm.files.size > 0', 'the file in the palmtop')
+    wrong = []
+    for width in range(360, 1921, 5):
+        browser.call('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': 700, 'deviceScaleFactor': 1, 'mobile': False},
+            session=True)
+        browser.evaluate('new Promise((r) => requestAnimationFrame(() => '
+                         'requestAnimationFrame(r)))')
+        at = browser.evaluate(GEOMETRY)
+        if not lies_within(at) or not screen_scale(at)[1] or at['keys'] is None:
+            wrong.append('%d: the page %s wide, the card %r, the palmtop %r, its keys %r' % (
+                width, at['scrollWidth'], at['card'], at['frame'], at['keys']))
+    checks.check(not wrong, 'every width from 360 to 1920: the page within the window, the '
+                 'palmtop within its card at its scale', '\n        '.join(wrong[:5]))
 
 
 # The picture's window, and the fonts it is drawn with: DejaVu Sans and DejaVu Sans Mono of
@@ -842,7 +883,7 @@ FONTS_CONF = '''<?xml version="1.0"?>
 </fontconfig>
 '''
 PICTURE_ARGS = ['--force-color-profile=srgb', '--font-render-hinting=none', '--disable-lcd-text',
-                '--hide-scrollbars']
+                '--hide-scrollbars', '--lang=en-US']
 
 
 def picture_browser(binary, url, work):
@@ -857,7 +898,8 @@ def picture_browser(binary, url, work):
     conf = os.path.join(folder, 'fonts.conf')
     with open(conf, 'w') as f:
         f.write(FONTS_CONF % {'folder': folder})
-    env = dict(os.environ, FONTCONFIG_FILE=conf)
+    # The browser's own words (the file choosers' buttons) in English whatever the user's.
+    env = dict(os.environ, FONTCONFIG_FILE=conf, LANGUAGE='en_US')
     return Chromium(binary, url, os.path.join(work, 'profile-picture'), extra_args=PICTURE_ARGS,
                     env=env)
 
