@@ -402,8 +402,9 @@ inline WordKey keyOfText(const char* text, size_t n) {
   return key;
 }
 
-// At least 16 slots a row, so that a multiplier turns up within some tens of tries.
-constexpr int SLOT_BITS = std::bit_width(16u * KEYWORD_COUNT - 1);
+// At least 32 slots a row, so that a multiplier turns up within a few tries (the compilers
+// bound the steps of a constant evaluation).
+constexpr int SLOT_BITS = std::bit_width(32u * KEYWORD_COUNT - 1);
 constexpr size_t SLOTS = size_t{1} << SLOT_BITS;
 
 constexpr uint32_t slotOf(const WordKey& key, size_t n, uint64_t multiplier) {
@@ -412,6 +413,15 @@ constexpr uint32_t slotOf(const WordKey& key, size_t n, uint64_t multiplier) {
   return static_cast<uint32_t>((mixed * multiplier) >> (64 - SLOT_BITS));
 }
 
+constexpr std::array<WordKey, KEYWORD_COUNT> buildKeys() {
+  std::array<WordKey, KEYWORD_COUNT> keys{};
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+    keys[row] = keyOfName(KEYWORD_TABLE[row].name);
+  }
+  return keys;
+}
+constexpr std::array<WordKey, KEYWORD_COUNT> KEYWORD_KEYS = buildKeys();
+
 constexpr uint64_t findMultiplier() {
   uint64_t candidate = 0x9FB21C651E98DF25u;
   for (int attempt = 0; attempt < 10000; ++attempt) {
@@ -419,8 +429,8 @@ constexpr uint64_t findMultiplier() {
     const uint64_t multiplier = candidate | 1;
     uint64_t taken[SLOTS / 64] = {};
     bool clash = false;
-    for (const KeywordEntry& row : KEYWORD_TABLE) {
-      const uint32_t slot = slotOf(keyOfName(row.name), row.name.size(), multiplier);
+    for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+      const uint32_t slot = slotOf(KEYWORD_KEYS[row], KEYWORD_TABLE[row].name.size(), multiplier);
       clash = (taken[slot / 64] >> (slot % 64)) & 1;
       if (clash) break;
       taken[slot / 64] |= uint64_t{1} << (slot % 64);
@@ -443,14 +453,6 @@ constexpr std::array<uint16_t, SLOTS> buildSlots() {
   return slots;
 }
 constexpr std::array<uint16_t, SLOTS> KEYWORD_SLOTS = buildSlots();
-
-constexpr std::array<WordKey, KEYWORD_COUNT> buildKeys() {
-  std::array<WordKey, KEYWORD_COUNT> keys{};
-  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row)
-    keys[row] = keyOfName(KEYWORD_TABLE[row].name);
-  return keys;
-}
-constexpr std::array<WordKey, KEYWORD_COUNT> KEYWORD_KEYS = buildKeys();
 
 constexpr bool namesFitTheKey() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
