@@ -5,6 +5,7 @@
 #include "convert/stream.h"
 #include "memo/memo_format.h"
 #include "rtf/keywords.h"
+#include "rtf/notes.h"
 
 PageCapture HeaderCapture;
 PageCapture FooterCapture;
@@ -49,11 +50,13 @@ struct BodyFile {
   std::FILE* file;
   size_t used;
   bool failed;
+  bool flushed;  // a block has been written
   uint8_t block[BODY_BLOCK_SIZE];
 };
 BodyFile Body;
 
 void flushBlock() {
+  if (Body.used != 0) Body.flushed = true;
   if (Body.used != 0 && Body.file != nullptr &&
       std::fwrite(Body.block, 1, Body.used, Body.file) != Body.used) {
     Body.failed = true;
@@ -154,10 +157,13 @@ void resetCharacterSink(std::FILE* body) {
   Body.file = body;
   Body.used = 0;
   Body.failed = false;
+  Body.flushed = false;
   Table = TableState{};
+  resetNotes();
 }
 
 bool flushBody() {
+  writeNotes();
   flushBlock();
   if (Body.file != nullptr && std::fflush(Body.file) != 0) Body.failed = true;
   return !Body.failed;
@@ -192,7 +198,17 @@ inline void deliver(uint8_t c, bool text) {
     case DEST_FIELD_INSTRUCTION:
       noteFieldInstruction(c);
       break;
+    case DEST_NOTE:
+      addToNote(c, text);
+      break;
+    case DEST_PN:
+      break;
+    case DEST_PN_BEFORE:
+    case DEST_PN_AFTER:
+      addParagraphNumberText(c, Reader.destination == DEST_PN_BEFORE);
+      break;
   }
+  if (c == LF && !text) endParagraphLabel();
 }
 
 }  // namespace
@@ -208,6 +224,16 @@ RtfResult emitTextChar(uint8_t c) {
   return RTF_OK;
 }
 
+namespace {
+
+// A run of text for a page text, a note or a field instruction, one character at a time; out of
+// line, so that the body's run stays short.
+[[gnu::noinline]] void emitEach(const uint8_t* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) deliver(text[i], false);
+}
+
+}  // namespace
+
 void emitRun(const uint8_t* text, size_t length) {
   if (leftOutAsHidden()) return;
   switch (Reader.destination) {
@@ -219,7 +245,7 @@ void emitRun(const uint8_t* text, size_t length) {
     case DEST_SKIP:
       return;
     default:
-      for (size_t i = 0; i < length; ++i) (void)emitChar(text[i]);
+      emitEach(text, length);
       return;
   }
 }
@@ -265,6 +291,10 @@ void writeBodyText(uint8_t c) {
   writeAttributeChanges();
   if (c != GLED_MARKER) putByte(c);
   Table.endsParagraph = 0;
+}
+
+bool bodyEndsParagraph() {
+  return (Table.endsParagraph & BODY_ENDS_PARAGRAPH) || (Body.used == 0 && !Body.flushed);
 }
 
 void endTableCell() {
