@@ -99,7 +99,7 @@ TEST(BadInput, DeepNestingEndsCleanly) {
   ScopedTempDir dir;
   // A million groups opened and never closed: the parse ends with groups open (code 3) and
   // the document holds the preamble alone.
-  writeFile(dir.file("open.rtf"), repeated(1000000, '{'));
+  writeFile(dir.file("open.rtf"), "{\\rtf1 " + repeated(1000000, '{'));
   RunResult r = runKalven({"/r", "open.rtf", "open.doc"}, dir.path());
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_EQ(r.output, RUNNING + "error 3 parsing rtf\n" + DONE);
@@ -109,7 +109,7 @@ TEST(BadInput, DeepNestingEndsCleanly) {
 
   // The same depth closed again around one bold letter.
   writeFile(dir.file("nested.rtf"),
-            "{" + repeated(1000000, '{') + "\\b x" + repeated(1000000, '}') + "y}");
+            "{\\rtf1 " + repeated(1000000, '{') + "\\b x" + repeated(1000000, '}') + "y}");
   r = runKalven({"/r", "nested.rtf", "nested.doc"}, dir.path());
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, RUNNING + DONE);
@@ -118,7 +118,7 @@ TEST(BadInput, DeepNestingEndsCleanly) {
 
   // Millions of groups that each save another state fill the memory for saved states: a parse
   // error of its own, and the document of what was read.
-  std::string alternating = "a";
+  std::string alternating = "{\\rtf1 a";
   for (int i = 0; i < 1500000; ++i) alternating += "{\\b{\\b0 ";
   writeFile(dir.file("deep.rtf"), alternating + "z");
   r = runKalven({"/r", "deep.rtf", "deep.doc"}, dir.path());
@@ -181,11 +181,14 @@ TEST(BadInput, CarriageReturnInsideAControlWordIsDroppedWherever) {
       {"{\\b1\r2 x}", BOLD_ON + "x"},       // \b12
       {"{\\b\r\n0 x}", BOLD_ON + "0 x"},    // \b, and the LF ends it
   };
+  // The file's start takes its place in the first block.
+  const std::string start = "{\\rtf1 ";
   ScopedTempDir dir;
   for (const Case& c : cases) {
-    for (size_t filler : {size_t{0}, size_t{65536 - 2}, size_t{65536 - 3}, size_t{65536 - 4}}) {
+    for (size_t filler : {size_t{0}, 65536 - 2 - start.size(), 65536 - 3 - start.size(),
+                          65536 - 4 - start.size()}) {
       SCOPED_TRACE(std::string(c.rtf) + " behind " + std::to_string(filler) + " letters");
-      writeFile(dir.file("in.rtf"), repeated(filler, 'a') + c.rtf);
+      writeFile(dir.file("in.rtf"), start + repeated(filler, 'a') + c.rtf + "}");
       const RunResult r = runKalven({"/r", "in.rtf", "out.doc"}, dir.path());
       EXPECT_EQ(r.exitCode, 0);
       EXPECT_EQ(toHex(bodyOf(readFile(dir.file("out.doc")))),
@@ -265,8 +268,18 @@ TEST(BadInput, BinaryFilesConvertIntoWellFormedOutput) {
   for (const std::string& input : inputs) {
     SCOPED_TRACE(toHex(input.substr(0, 8)) + ", " + std::to_string(input.size()) + " bytes");
     writeFile(dir.file("binary"), input);
+    writeFile(dir.file("binary.rtf"), "{\\rtf1 " + input);
 
-    RunResult r = runKalven({"/r", "binary", "out.doc"}, dir.path());
+    // Bytes that do not begin as RTF are refused; behind an RTF start they are read as RTF.
+    std::remove(dir.file("out.doc").c_str());
+    std::string errors;
+    RunResult r = runKalven({"/r", "binary", "out.doc"}, dir.path(), &errors);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(errors,
+              "kalven: \"binary\" is not an RTF file (it does not begin with {\\rtf): nothing "
+              "converted\n");
+    EXPECT_FALSE(fileExists(dir.file("out.doc")));
+    r = runKalven({"/r", "binary.rtf", "out.doc"}, dir.path());
     EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 3) << r.exitCode;
     EXPECT_TRUE(consoleIsKnown(r.output)) << r.output;
     EXPECT_EQ(memoDocumentFault(readFile(dir.file("out.doc"))), "");
@@ -280,7 +293,8 @@ TEST(BadInput, BinaryFilesConvertIntoWellFormedOutput) {
     EXPECT_EQ(out.substr(out.size() - EPILOGUE.size()), EPILOGUE);
 
     EXPECT_EQ(readFile(dir.file("binary")), input);
-    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"binary", "out.doc", "out.rtf"}));
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::set<std::string>{"binary", "binary.rtf", "out.doc", "out.rtf"}));
   }
 }
 

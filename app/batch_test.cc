@@ -134,7 +134,6 @@ TEST(Batch, FileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheShortUsage) {
        "kalven: cannot open input \"folder\": Is a directory\n"},
       {{"/d", "in.doc", "no/such/out.rtf"},
        "kalven: cannot open output \"no/such/out.rtf\": No such file or directory\n"},
-      {{"/d", "in.doc", "folder"}, "kalven: cannot open output \"folder\": Is a directory\n"},
       {{"/r", "missing.rtf", "out.doc"},
        "kalven: cannot open input \"missing.rtf\": No such file or directory\n"},
       {{"/r", "in.rtf", "no/such/out.doc"},

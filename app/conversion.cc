@@ -1,5 +1,10 @@
 #include "app/conversion.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
 #include "app/entry.h"
 #include "app/report.h"
 #include "convert/stream.h"
@@ -7,28 +12,111 @@
 #include "memo/doc_to_rtf.h"
 #include "rtf/rtf_to_doc.h"
 
+namespace {
+
+constexpr uint8_t BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};  // UTF-8
+constexpr std::string_view RTF_START = "{\\rtf";
+constexpr size_t COPY_CHUNK = 64 * 1024;
+
+bool isWhiteSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::FILE* openInput(const std::string& name, int* error) {
+  return name == STANDARD_STREAM_NAME ? fileOpenStandardInput(error)
+                                      : fileOpenInput(name.c_str(), error);
+}
+
+// An input that cannot be read twice (a pipe, a terminal) is copied into a staging file, which
+// takes its place at its start. False when no staging file can be had; *readWhole is false when
+// the input could not be read to its end.
+bool makeRereadable(FilePtr& in, bool* readWhole, int* error) {
+  if (fileCanSeek(in.get())) return true;
+  FilePtr copy(fileOpenStaging(error));
+  if (!copy) return false;
+  char chunk[COPY_CHUNK];
+  size_t n = 0;
+  bool written = true;
+  while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
+    written = written && std::fwrite(chunk, 1, n, copy.get()) == n;
+  }
+  *readWhole = !std::ferror(in.get());
+  if (!written || std::fflush(copy.get()) != 0 || std::fseek(copy.get(), 0, SEEK_SET) != 0) {
+    *error = errno;
+    return false;
+  }
+  in = std::move(copy);
+  return true;
+}
+
+// Whether the input is RTF: after an optional UTF-8 byte order mark and white space it begins
+// with "{\rtf". Leaves the stream where its document begins: at that "{" for RTF (the mark and
+// white space before it are no text), else where it was.
+bool inputIsRtf(std::FILE* in) {
+  fpos_t start;
+  if (std::fgetpos(in, &start) != 0) return false;
+  size_t skipped = 0;
+  int c = std::fgetc(in);
+  size_t mark = 0;
+  while (mark < sizeof BYTE_ORDER_MARK && c == BYTE_ORDER_MARK[mark]) {
+    ++mark;
+    c = std::fgetc(in);
+  }
+  bool isRtf = mark == 0 || mark == sizeof BYTE_ORDER_MARK;
+  skipped = mark;
+  while (isRtf && isWhiteSpace(c)) {
+    ++skipped;
+    c = std::fgetc(in);
+  }
+  for (size_t i = 0; isRtf && i < RTF_START.size(); ++i) {
+    isRtf = c == static_cast<uint8_t>(RTF_START[i]);
+    c = std::fgetc(in);
+  }
+  if (std::fsetpos(in, &start) != 0) return isRtf;
+  if (isRtf) {
+    for (size_t i = 0; i < skipped; ++i) std::fgetc(in);
+  }
+  return isRtf;
+}
+
+}  // namespace
+
 ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
   int error = 0;
   FilePtr staging(fileOpenStaging(&error));
   return convertRtfStream(in, staging.get(), out);
 }
 
-int convertFile(const std::string& input, const std::string& output, StreamConverter convert) {
+int convertFile(const std::string& input, const std::string& output, StreamConverter convert,
+                bool readsRtf) {
   int error = 0;
-  FilePtr in(fileOpenInput(input.c_str(), &error));
-  if (!in) {
+  FilePtr in(openInput(input, &error));
+  bool readWhole = true;
+  if (!in || !makeRereadable(in, &readWhole, &error)) {
+    in.reset();
     reportCannotOpenInput(input, error);
+    return EXIT_CANNOT_OPEN;
+  }
+  // A file of the other direction would give a document of its bytes: refused before the output
+  // is touched. One that cannot be read even that far is left to the conversion, which fails.
+  const bool isRtf = inputIsRtf(in.get());
+  if (isRtf != readsRtf && !std::ferror(in.get())) {
+    in.reset();
+    reportWrongInput(input, isRtf);
     return EXIT_CANNOT_OPEN;
   }
   // A conversion onto its own input would read what it writes: refused before the output is
   // touched.
-  if (fileSameFile(input.c_str(), output.c_str())) {
+  const bool standard = input == STANDARD_STREAM_NAME || output == STANDARD_STREAM_NAME;
+  if (!standard && fileSameFile(input.c_str(), output.c_str())) {
     in.reset();
     reportSameFile(input, output);
     return EXIT_CANNOT_OPEN;
   }
   OutputFile out;
-  if (!outputOpen(out, output.c_str(), &error)) {
+  const bool opened = output == STANDARD_STREAM_NAME ? outputOpenStandard(out, &error)
+                                                     : outputOpen(out, output.c_str(), &error);
+  if (!opened) {
     in.reset();
     reportCannotOpenOutput(output, error);
     return EXIT_CANNOT_OPEN;
@@ -38,7 +126,7 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
   ConversionOutcome outcome = convert(in.get(), out.stream);
   // An output that could not be written whole, or that lacks part of the input, does not take
   // the place of the file that was there.
-  const bool readWhole = !std::ferror(in.get());
+  readWhole = readWhole && !std::ferror(in.get());
   in.reset();
   if (outcome.writeFailed || !readWhole) {
     outputAbort(out);
@@ -49,6 +137,6 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
   return conversionExitStatus(outcome);
 }
 
-int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocStream); }
+int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocStream, false); }
 
-int convertRtfToDoc() { return convertFile(RtfFileName, DocFileName, convertRtfStaged); }
+int convertRtfToDoc() { return convertFile(RtfFileName, DocFileName, convertRtfStaged, true); }

@@ -1,7 +1,6 @@
 // One conversion between two named files, the same for both directions: the files are opened
-// here (through files/files.h), a conversion onto its own input is refused, the stream
-// converter runs between the start and end reports, and a file that cannot be opened ends a
-// batch run (app/report.h).
+// here (through files/files.h), a conversion onto its own input is refused, and the stream
+// converter runs between the start and end reports.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -12,15 +11,18 @@
 // the converter reports that).
 ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out);
 
-// Converts the file input into the file output with convert. Returns the exit status of the
-// conversion (EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED; EXIT_CANNOT_OPEN in the
-// interactive mode, where a file that cannot be opened does not end the program). Input and
-// output that are one file are refused before the output is opened. A folder as input counts
-// as an input that cannot be opened. The output takes the place of an existing file only when
-// the input was read to its end and everything was written (outputOpen, files/files.h); else
-// the file that was there stays as it was, and a new name is not created.
+// Converts the file input into the file output with convert, which reads RTF when readsRtf.
+// Returns the exit status of the conversion: EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED,
+// or EXIT_CANNOT_OPEN when it was refused (reported; nothing was written). Refused are: an
+// input that cannot be opened (a folder too), an input of the other direction (RTF is what
+// begins with "{\rtf", after an optional UTF-8 byte order mark and white space, which are not
+// converted), and input and output that are one file; then an output that cannot be opened.
+// The name "-" is standard input as the input and standard output as the output. The output
+// takes the place of an existing file only when the input was read to its end and everything
+// was written (outputOpen, files/files.h); else the file that was there stays as it was, and a
+// new name is not created.
 [[nodiscard]] int convertFile(const std::string& input, const std::string& output,
-                              StreamConverter convert);
+                              StreamConverter convert, bool readsRtf);
 
 // DocFileName into RtfFileName, and RtfFileName into DocFileName.
 [[nodiscard]] int convertDocToRtf();

@@ -186,6 +186,30 @@ TEST_F(ConvertDialogs, AFileThatCannotBeOpenedIsNamedWithItsReasonWhereTheBoxAll
             filesIn(dir.path()));
 }
 
+TEST_F(ConvertDialogs, AnInputOfTheOtherKindIsNamedInTheBoxAndNothingIsWritten) {
+  InDirectory in(dir.path());
+  writeFile(dir.file("in.doc"), "text");
+  writeFile(dir.file("in.rtf"), "{\\rtf1 text}");
+  writeFile(dir.file("a-long-name-for-one.doc"), "text");
+  struct Case {
+    void (*dialog)();
+    std::string input;
+    std::string box;  // at most 27 characters
+  };
+  const Case cases[] = {
+      {runRtfToDocDialog, "in.doc", "in.doc: not an RTF file"},
+      {runRtfToDocDialog, "a-long-name-for-one.doc", "INFILE: not an RTF file"},
+      {runDocToRtfDialog, "in.rtf", "in.rtf: an RTF file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    simClearLog();
+    runDialog(c.dialog, {c.input, "{Enter}", "out", "{Enter}"});
+    EXPECT_TRUE(logged("gfxText 180 90 " + c.box)) << simLog();
+  }
+  EXPECT_FALSE(fileExists(dir.file("out")));
+}
+
 TEST_F(ConvertDialogs, AStarWithMoreIsAFileNameNotAPick) {
   ScopedTempDir bin;
   writeScript(bin.file("pick"), "echo run >> pick.log\nexit 1\n");

@@ -9,6 +9,10 @@
 #include "app/entry.h"
 #include "ui/draw.h"
 
+uint16_t MessagesToStderr;
+
+std::FILE* batchConsole() { return MessagesToStderr ? stderr : stdout; }
+
 namespace {
 
 constexpr int16_t RUNNING_X = 570;
@@ -44,19 +48,24 @@ std::string shortReason(int error) {
   }
 }
 
-// role: "input" or "output"; box: "INFILE" or "OUTFILE".
-void reportCannotOpen(const char* role, const char* box, const std::string& name, int error) {
-  if (BatchMode) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "kalven: cannot open %s \"%s\": %s\n", role, name.c_str(),
-                 error != 0 ? std::strerror(error) : "cannot be opened");
-    exitWithBatchUsage();
-  }
-  const std::string reason = shortReason(error);
+// "NAME: REASON" where that fits in the box, else "BOX: REASON", else "Unable to open BOX".
+void showNamedError(const std::string& name, const char* box, const std::string& reason) {
   std::string text = name + ": " + reason;
   if (name.empty() || text.size() > ERROR_TEXT_MAX) text = std::string(box) + ": " + reason;
   if (name.empty() || text.size() > ERROR_TEXT_MAX) text = std::string("Unable to open ") + box;
   showError(text.c_str());
+}
+
+// role: "input" or "output"; box: "INFILE" or "OUTFILE".
+void reportCannotOpen(const char* role, const char* box, const std::string& name, int error) {
+  if (BatchMode) {
+    std::fflush(batchConsole());
+    std::fprintf(stderr, "kalven: cannot open %s \"%s\": %s\n", role, name.c_str(),
+                 error != 0 ? std::strerror(error) : "cannot be opened");
+    writeShortUsage();
+    return;
+  }
+  showNamedError(name, box, shortReason(error));
 }
 
 }  // namespace
@@ -69,13 +78,32 @@ void reportCannotOpenOutput(const std::string& name, int error) {
   reportCannotOpen("output", "OUTFILE", name, error);
 }
 
+void reportWrongInput(const std::string& name, bool isRtf) {
+  if (BatchMode) {
+    std::fflush(batchConsole());
+    if (isRtf) {
+      std::fprintf(stderr, "kalven: \"%s\" is an RTF file: convert it with /r\n", name.c_str());
+    } else {
+      std::fprintf(stderr,
+                   "kalven: \"%s\" is not an RTF file (it does not begin with {\\rtf): nothing "
+                   "converted\n",
+                   name.c_str());
+    }
+    writeShortUsage();
+    return;
+  }
+  showNamedError(name, "INFILE", isRtf ? "an RTF file" : "not an RTF file");
+}
+
 void reportSameFile(const std::string& input, const std::string& output) {
   if (BatchMode) {
-    std::fflush(stdout);
+    std::FILE* console = batchConsole();
+    std::fflush(console);
     std::fprintf(stderr, "kalven: cannot open output \"%s\": the same file as the input \"%s\"\n",
                  output.c_str(), input.c_str());
-    std::fputs("\nInput and output are the same file: nothing converted.\n", stdout);
-    exitWithBatchUsage();
+    std::fputs("\nInput and output are the same file: nothing converted.\n", console);
+    writeShortUsage();
+    return;
   }
   const std::string named = output + " is INFILE";
   showError(!output.empty() && named.size() <= ERROR_TEXT_MAX ? named.c_str()
@@ -84,7 +112,7 @@ void reportSameFile(const std::string& input, const std::string& output) {
 
 void reportStart() {
   if (BatchMode) {
-    std::fwrite(BATCH_RUNNING.data(), 1, BATCH_RUNNING.size(), stdout);
+    std::fwrite(BATCH_RUNNING.data(), 1, BATCH_RUNNING.size(), batchConsole());
   } else {
     drawRunning();
   }
@@ -92,12 +120,13 @@ void reportStart() {
 
 void reportEnd(const ConversionOutcome& outcome) {
   if (BatchMode) {
+    std::FILE* console = batchConsole();
     if (outcome.writeFailed) {
-      std::fwrite(BATCH_WRITE_FAILED.data(), 1, BATCH_WRITE_FAILED.size(), stdout);
+      std::fwrite(BATCH_WRITE_FAILED.data(), 1, BATCH_WRITE_FAILED.size(), console);
     } else {
-      std::fwrite(BATCH_DONE.data(), 1, BATCH_DONE.size(), stdout);
+      std::fwrite(BATCH_DONE.data(), 1, BATCH_DONE.size(), console);
     }
-    std::fflush(stdout);
+    std::fflush(console);
     return;
   }
   if (outcome.writeFailed) showError("Unable to write OUTFILE");
@@ -106,7 +135,7 @@ void reportEnd(const ConversionOutcome& outcome) {
 
 void reportUnknownObject() {
   if (BatchMode) {
-    std::fputs("\nERROR : unknown GLED-Object in Document !\n\n", stdout);
+    std::fputs("\nERROR : unknown GLED-Object in Document !\n\n", batchConsole());
   } else {
     showError("ERROR : unknown GLED-Object");
   }
@@ -114,11 +143,11 @@ void reportUnknownObject() {
 
 void reportProblem(const char* consoleLine, const char* boxText) {
   if (BatchMode) {
-    std::fputs(consoleLine, stdout);
-    std::fputc('\n', stdout);
+    std::fputs(consoleLine, batchConsole());
+    std::fputc('\n', batchConsole());
   } else {
     showError(boxText);
   }
 }
 
-void reportParseError(int code) { std::printf("error %d parsing rtf\n", code); }
+void reportParseError(int code) { std::fprintf(batchConsole(), "error %d parsing rtf\n", code); }

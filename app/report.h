@@ -3,6 +3,8 @@
 // on the palmtop screen otherwise. It implements the converters' reports (convert/report.h)
 // and adds the ones the shell makes around a conversion.
 #pragma once
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,16 +17,32 @@ inline constexpr std::string_view BATCH_DONE = "\nDONE...\n\n";
 inline constexpr std::string_view BATCH_WRITE_FAILED =
     "\nERROR : the output file could not be written completely !\n\n";
 
+// The document of the batch conversion goes to standard output: its messages go to standard
+// error instead.
+extern uint16_t MessagesToStderr;
+// Where a batch conversion's messages go: standard output, or standard error while
+// MessagesToStderr is set.
+std::FILE* batchConsole();
+
+// Refusals: nothing is converted, and the caller ends the conversion with exit status 2.
+//
 // A file of the conversion cannot be opened, for the reason error (an errno value). Batch mode:
 // "kalven: cannot open input "NAME": REASON" (or output) on standard error, then the short
-// usage and exit status 2 (does not return). Interactive: "NAME: REASON" in an error box where
-// that fits, the reason said shortly, else "INFILE: REASON" (OUTFILE), else "Unable to open
-// INFILE" ("Unable to open OUTFILE"), which is also the box of an empty name.
+// usage. Interactive: "NAME: REASON" in an error box where that fits, the reason said shortly,
+// else "INFILE: REASON" (OUTFILE), else "Unable to open INFILE" ("Unable to open OUTFILE"),
+// which is also the box of an empty name.
 void reportCannotOpenInput(const std::string& name, int error);
 void reportCannotOpenOutput(const std::string& name, int error);
+// The input is not what the direction reads: an RTF to Memo conversion given a file that is no
+// RTF (isRtf false), or a Memo to RTF conversion given an RTF file. Batch mode: on standard
+// error "kalven: "NAME" is not an RTF file (it does not begin with {\rtf): nothing converted"
+// or "kalven: "NAME" is an RTF file: convert it with /r", then the short usage. Interactive:
+// "NAME: not an RTF file" or "NAME: an RTF file" in an error box where that fits, else the same
+// with INFILE for the name.
+void reportWrongInput(const std::string& name, bool isRtf);
 // Input and output are the same file. Batch mode: a line on standard error naming both, a
-// line, the short usage and exit status 2 (does not return). Interactive: "OUTPUT is INFILE"
-// in an error box where that fits, else "INFILE is OUTFILE".
+// line, and the short usage. Interactive: "OUTPUT is INFILE" in an error box where that fits,
+// else "INFILE is OUTFILE".
 void reportSameFile(const std::string& input, const std::string& output);
 
 // Batch: "\nRUNNING...\n" and one more line end. Interactive: "RUNNING" at (570, 180).

@@ -26,7 +26,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kalven)
 set(CPACK_PACKAGE_VERSION ${KALVEN_VERSION})
 set(CPACK_PACKAGE_VENDOR "the KALVEN developers")
-set(CPACK_PACKAGE_CONTACT "KALVEN maintainers <maintainers@users.noreply.c-seed-2e5391e1.example>")
+set(CPACK_PACKAGE_CONTACT "KALVEN developers <kalven@c-seed-2e5391e1.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY

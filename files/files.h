@@ -12,6 +12,18 @@
 std::FILE* fileOpenInput(const char* name, int* error);
 // True when both names exist and are one file (also through links).
 bool fileSameFile(const char* first, const char* second);
+// The last part of a name, after its folder's (empty when the name ends with a separator).
+const char* fileOwnName(const char* name);
+// True when name is an existing folder (also through links).
+bool fileIsFolder(const char* name);
+// True when name is the file that standard output writes to: /dev/stdout, or the file, device
+// or pipe that standard output was opened on.
+bool fileIsStandardOutput(const char* name);
+// Standard input as a stream of its own; closing it leaves the program's standard input open.
+std::FILE* fileOpenStandardInput(int* error);
+// True when stream is a file that can be read again from an earlier position (not a pipe, a
+// terminal or another device).
+bool fileCanSeek(std::FILE* stream);
 // An anonymous read-write file for staged data, in the user's temporary folder; it vanishes
 // when closed, and when the program ends in any way.
 std::FILE* fileOpenStaging(int* error);
@@ -26,6 +38,9 @@ struct OutputFile {
   void* state = nullptr;        // the implementation's own
 };
 bool outputOpen(OutputFile& output, const char* name, int* error);
+// The output written directly to standard output, as a stream of its own: outputCommit flushes
+// and closes it, and leaves the program's standard output open.
+bool outputOpenStandard(OutputFile& output, int* error);
 // Flushes, syncs and closes the stream and puts the file in place. False (with *error) when
 // any of that failed; the temporary file is then removed and an existing output left as it was.
 bool outputCommit(OutputFile& output, int* error);

@@ -394,6 +394,42 @@ bool fileSameFile(const char* first, const char* second) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+const char* fileOwnName(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  return slash != nullptr ? slash + 1 : name;
+}
+
+bool fileIsFolder(const char* name) {
+  struct stat info {};
+  return stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool fileIsStandardOutput(const char* name) {
+  struct stat out {};
+  struct stat named {};
+  if (fstat(STDOUT_FILENO, &out) != 0 || stat(name, &named) != 0) return false;
+  return out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
+
+std::FILE* fileOpenStandardInput(int* error) {
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    setError(error, errno);
+    return nullptr;
+  }
+  std::FILE* stream = streamOf(fd, "rb");
+  if (stream == nullptr) setError(error, errno);
+  return stream;
+}
+
+// The streams are the system's descriptors behind fopencookie, and a seek reaches lseek, which
+// fails on pipes, FIFOs, sockets and terminals.
+bool fileCanSeek(std::FILE* stream) {
+  if (std::fseek(stream, 0, SEEK_CUR) == 0) return true;
+  std::clearerr(stream);
+  return false;
+}
+
 std::FILE* fileOpenStaging(int* error) {
   const char* dir = std::getenv("TMPDIR");
   if (dir == nullptr || *dir == '\0') dir = "/tmp";
@@ -452,6 +488,22 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
     return false;
   }
   output.state = state;
+  return true;
+}
+
+bool outputOpenStandard(OutputFile& output, int* error) {
+  output = OutputFile{};
+  const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    setError(error, errno);
+    return false;
+  }
+  output.stream = streamOf(fd, "wb");
+  if (output.stream == nullptr) {
+    setError(error, errno);
+    return false;
+  }
+  output.state = new OutputState{fd, true, "", ""};
   return true;
 }
 

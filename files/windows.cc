@@ -250,6 +250,65 @@ bool fileSameFile(const char* first, const char* second) {
          info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
+// Both slashes separate a name's parts, and a drive letter stands before them ("C:out.rtf").
+const char* fileOwnName(const char* name) {
+  const char* own = name;
+  if (name[0] != '\0' && name[1] == ':') own = name + 2;
+  for (const char* at = own; *at != '\0'; ++at) {
+    if (*at == '/' || *at == '\\') own = at + 1;
+  }
+  return own;
+}
+
+bool fileIsFolder(const char* name) {
+  std::wstring wide;
+  int error = 0;
+  if (!wideName(name, &wide, &error)) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fileIsStandardOutput(const char* name) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION outInfo;
+  if (out == INVALID_HANDLE_VALUE || out == nullptr || GetFileType(out) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(out, &outInfo)) {
+    return false;
+  }
+  std::wstring wide;
+  int error = 0;
+  if (!wideName(name, &wide, &error)) return false;
+  HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return known && info.dwVolumeSerialNumber == outInfo.dwVolumeSerialNumber &&
+         info.nFileIndexHigh == outInfo.nFileIndexHigh &&
+         info.nFileIndexLow == outInfo.nFileIndexLow;
+}
+
+std::FILE* fileOpenStandardInput(int* error) {
+  const int fd = _dup(_fileno(stdin));
+  if (fd < 0) {
+    *error = errno;
+    return nullptr;
+  }
+  _setmode(fd, _O_BINARY);
+  std::FILE* stream = _fdopen(fd, "rb");
+  if (stream == nullptr) {
+    *error = errno;
+    _close(fd);
+  }
+  return stream;
+}
+
+bool fileCanSeek(std::FILE* stream) {
+  const int fd = _fileno(stream);
+  return fd >= 0 && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
+}
+
 std::FILE* fileOpenStaging(int* error) {
   wchar_t folder[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
@@ -315,6 +374,23 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
     return false;
   }
   output.state = staged;
+  return true;
+}
+
+bool outputOpenStandard(OutputFile& output, int* error) {
+  output = OutputFile{};
+  const int fd = _dup(_fileno(stdout));
+  if (fd < 0) {
+    *error = errno;
+    return false;
+  }
+  _setmode(fd, _O_BINARY);
+  output.stream = _fdopen(fd, "wb");
+  if (output.stream == nullptr) {
+    *error = errno;
+    _close(fd);
+    return false;
+  }
   return true;
 }
 

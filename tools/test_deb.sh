@@ -35,7 +35,9 @@ version=$(printf '%s\n' "$usage" | sed -n 's/^KALVEN \([0-9.]*\) - .*/\1/p')
 [ "$(field Package)" = kalven ] || fail "Package: $(field Package)"
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = text ] || fail "Section: $(field Section)"
-[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[ "$("$build/kalven" --version)" = "kalven $version" ] || fail "kalven --version"
+[ "$(field Maintainer)" = "KALVEN developers <kalven@c-seed-2e5391e1.example>" ] ||
+  fail "Maintainer: $(field Maintainer)"
 [ "$(field Description | head -1)" = "convert HP 100LX Memo documents to RTF and back" ] ||
   fail "Description: $(field Description)"
 depends=$(field Depends)
@@ -113,6 +115,7 @@ grep -q 'convert HP 100LX Memo documents to RTF and back' "$work/page.txt" ||
   fail "the manual page lacks its NAME line"
 zcat "$doc/README.md.gz" | cmp - README.md || fail "the packaged README is not README.md"
 grep -q '^Copyright: .*the KALVEN developers' "$doc/copyright" || fail "copyright file"
+grep -q '^License: Expat$' "$doc/copyright" || fail "copyright file: no MIT (Expat) licence"
 zcat "$doc/changelog.gz" | head -1 | grep -q "^kalven ($version) " || fail "changelog"
 
 if [ "$mode" = install ]; then

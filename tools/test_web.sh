@@ -3,7 +3,8 @@
 # headless Chromium (web/test_page.py), which compare the page with the desktop programs of
 # NATIVE_BUILD (kalven and kalven-headless; built there first when they are missing).
 #   tools/test_web.sh [NATIVE_BUILD]     (default: build)
-# Needs Debian's emscripten, chromium, python3, and what the desktop build needs.
+# Needs Debian's emscripten, chromium, python3, fonts-dejavu-core (the fonts of the page's
+# picture), and what the desktop build needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 native=${1:-build}

@@ -146,8 +146,11 @@ run_case() {
   windows_state=$(state "$dir/windows")
   [ "$linux_state" = "$windows_state" ] ||
     fail "$name: the files differ:"$'\n'"$(diff <(echo "$linux_state") <(echo "$windows_state"))"
-  [ "$linux_state" != "$(state "$fixtures")" ] || [ "$expected" != 0 ] ||
-    fail "$name: a clean conversion changed no file"
+  # A clean conversion changes a file, unless it wrote to standard output or converted nothing.
+  local last=""
+  [ ${#linux_args[@]} = 0 ] || last=${linux_args[-1]}
+  [ "$linux_state" != "$(state "$fixtures")" ] || [ "$expected" != 0 ] || [ "$last" = - ] ||
+    [[ ${linux_args[0]:-} == --* ]] || fail "$name: a clean conversion changed no file"
 }
 
 # Both directions, clean.
@@ -171,7 +174,17 @@ run_case 1 /x example.doc out.rtf
 run_case 2 /d missing.doc out.rtf
 run_case 2 /r missing.rtf out.doc
 run_case 2 /d folder out.rtf
-run_case 2 /d example.doc folder
+# Into a folder: each input under its own name with the other extension.
+run_case 0 /d example.doc folder
+run_case 0 /d example.doc big.doc folder/ -- /d example.doc big.doc 'folder\'
+run_case 0 /r example.rtf "$non_ascii_rtf" folder
+# Inputs of the other kind.
+run_case 2 /r example.doc out.doc
+run_case 2 /d example.rtf out.rtf
+# The document on standard output, the messages on standard error; help and version.
+run_case 0 /d example.doc -
+run_case 0 --help
+run_case 0 --version
 run_case 2 /d example.doc no/such/out.rtf -- /d example.doc 'no\such\out.rtf'
 run_case 2 /d example.doc locked.rtf  # read-only
 run_case 2 /r example.rtf locked.rtf

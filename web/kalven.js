@@ -62,6 +62,21 @@
     return stem + '.' + (upper ? extension.toUpperCase() : extension);
   }
 
+  // A file name as typed on a command line: plain names as they are, others in quotes (double
+  // quotes, as both a shell and the Windows console take them, unless the name holds a
+  // character a shell reads inside them); a name that begins with "-" gets "./" before it.
+  function commandWord(name) {
+    const word = name.startsWith('-') ? './' + name : name;
+    if (/^[\p{L}\p{N}._+,@%=:\/-]+$/u.test(word)) return word;
+    if (!/["$`\\!]/.test(word)) return '"' + word + '"';
+    return "'" + word.replace(/'/g, "'\\''") + "'";
+  }
+
+  // The command that converts the file on a desktop, with the user's names for the files.
+  function commandLine(direction, input, output) {
+    return 'kalven /' + direction + ' ' + commandWord(input) + ' ' + commandWord(output);
+  }
+
   // Runs the batch program once: kalven /d or /r on the bytes, input and output in folders of
   // their own. Resolves to {status, lines: [{stream, text}], output: {name, bytes} or null}.
   async function convert(name, bytes, direction) {
@@ -85,7 +100,7 @@
     } catch (error) {
       result = null;  // nothing was written
     }
-    return {status, lines, output: result, command: 'kalven ' + args.join(' ')};
+    return {status, lines, output: result, command: commandLine(direction, input, output)};
   }
 
   const batch = {name: null, bytes: null, result: null, runs: 0};
@@ -99,7 +114,9 @@
       span.textContent = line.text + '\n';
       messages.appendChild(span);
     }
+    messages.hidden = result.lines.length === 0;
     $('command').textContent = result.command;
+    $('command').hidden = result.command === '';
     const status = $('status');
     status.textContent = 'Exit status ' + result.status + ': ' + statusMeaning(result.status);
     status.className = result.status === 0 ? '' : 'bad';
@@ -234,6 +251,7 @@
   function showFiles() {
     const body = document.querySelector('#files tbody');
     body.textContent = '';
+    $('files').hidden = palm.files.size === 0;
     for (const name of Array.from(palm.files.keys()).sort()) {
       const file = palm.files.get(name);
       const row = document.createElement('tr');
@@ -363,6 +381,62 @@
     return event.key !== undefined && [...event.key].length === 1;
   }
 
+  // The screen's size: the largest whole multiple of its 640x200 pixels that fits the card, so
+  // that every pixel is a square of whole pixels; where even one does not fit (a phone held
+  // upright), the card's width. Drawn pixelated, unless it is shrunk below the display's own
+  // pixels, where whole rows and columns would be left out: then smoothed.
+  function fitPalmtop() {
+    const canvas = $('palmtop');
+    const card = $('palmtop-section');
+    const cardStyle = getComputedStyle(card);
+    const canvasStyle = getComputedStyle(canvas);
+    const room = card.clientWidth - parseFloat(cardStyle.paddingLeft) -
+                 parseFloat(cardStyle.paddingRight) -
+                 parseFloat(canvasStyle.borderLeftWidth) - parseFloat(canvasStyle.borderRightWidth);
+    const whole = Math.floor(room / WIDTH);
+    const width = whole >= 1 ? WIDTH * whole : Math.max(room, 1);
+    canvas.style.width = width + 'px';
+    canvas.style.height = width * HEIGHT / WIDTH + 'px';
+    canvas.classList.toggle('smooth', width * (window.devicePixelRatio || 1) < WIDTH);
+    const keys = $('palmtop-keys');
+    keys.style.width = canvas.offsetWidth + 'px';
+    keys.classList.toggle('narrow', canvas.offsetWidth < 560);
+  }
+
+  // The keys of a touch screen: each button gives the palmtop the key the keyboard gives, a
+  // press and a release.
+  const TOUCH_KEYS = [
+    ...Array.from({length: 10}, (_, i) => ({code: 'F' + (i + 1), label: 'F' + (i + 1)})),
+    {code: 'Escape', label: 'Esc', place: 'left'},
+    {code: 'Enter', label: 'Enter', place: 'right'},
+  ];
+
+  function setUpTouchKeys() {
+    const keys = $('palmtop-keys');
+    for (const key of TOUCH_KEYS) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = key.label;
+      button.dataset.code = key.code;
+      if (key.place) button.className = key.place;
+      button.addEventListener('click', () => {
+        if (!palm.running) return;
+        const event = {code: key.code, key: key.code, shiftKey: false, ctrlKey: false,
+                       altKey: false, repeat: false};
+        queueKey(keyEvent(1, event));
+        queueKey(keyEvent(2, event));
+      });
+      keys.appendChild(button);
+    }
+    // Shown on a touch screen, and as soon as the screen is touched where none was announced.
+    const touch = () => {
+      keys.hidden = false;
+      fitPalmtop();
+    };
+    if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) touch();
+    window.addEventListener('touchstart', touch, {once: true, passive: true});
+  }
+
   function setUpPalmtop() {
     const canvas = $('palmtop');
     canvas.addEventListener('keydown', (event) => {
@@ -379,13 +453,12 @@
       if (palm.running) queueKey({kind: 3, code: '', key: ''});
     });
     canvas.addEventListener('mousedown', () => canvas.focus());
-    const scale = () => {
-      const factor = Number($('scale').value);
-      canvas.style.width = WIDTH * factor + 'px';
-      canvas.style.height = HEIGHT * factor + 'px';
-    };
-    $('scale').addEventListener('change', scale);
-    scale();
+    setUpTouchKeys();
+    fitPalmtop();
+    // Fitted again whenever the card's width changes: watched on its heading, which is as wide
+    // as the card and does not grow with the screen (the card itself does, and would be told
+    // again of its own change).
+    new ResizeObserver(fitPalmtop).observe($('palmtop-section').querySelector('h2'));
     show(new Uint8Array(WIDTH * HEIGHT));
     $('restart').addEventListener('click', () => {
       startPalmtop();
