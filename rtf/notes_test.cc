@@ -52,8 +52,8 @@ TEST_F(NotesTest, NotesAreNumberedAndFollowTheBody) {
       // \ftnalt before the note's first character; the number with the anchor's bold.
       {"{\\b x\\chftn{\\footnote\\pard\\plain\\ftnalt\\chftn e}}y",
        "<b>xi</b>y<CRLF><CRLF>i e<CRLF>"},
-      // An empty body: the empty paragraph, then the notes. An empty note still has its number.
-      {"{\\footnote n}", "<CRLF>n<CRLF>"},
+      // An empty body is one empty paragraph too. An empty note still has its number.
+      {"{\\footnote n}", "<CRLF><CRLF>n<CRLF>"},
       {"x\\chftn{\\footnote}", "x1<CRLF><CRLF>1 <CRLF>"},
       // A mark without a note is nothing; a note inside a note, or in a page text, is skipped.
       {"a\\chftn b", "ab"},

@@ -50,13 +50,11 @@ struct BodyFile {
   std::FILE* file;
   size_t used;
   bool failed;
-  bool flushed;  // a block has been written
   uint8_t block[BODY_BLOCK_SIZE];
 };
 BodyFile Body;
 
 void flushBlock() {
-  if (Body.used != 0) Body.flushed = true;
   if (Body.used != 0 && Body.file != nullptr &&
       std::fwrite(Body.block, 1, Body.used, Body.file) != Body.used) {
     Body.failed = true;
@@ -157,7 +155,6 @@ void resetCharacterSink(std::FILE* body) {
   Body.file = body;
   Body.used = 0;
   Body.failed = false;
-  Body.flushed = false;
   Table = TableState{};
   resetNotes();
 }
@@ -293,9 +290,7 @@ void writeBodyText(uint8_t c) {
   Table.endsParagraph = 0;
 }
 
-bool bodyEndsParagraph() {
-  return (Table.endsParagraph & BODY_ENDS_PARAGRAPH) || (Body.used == 0 && !Body.flushed);
-}
+bool bodyEndsParagraph() { return Table.endsParagraph & BODY_ENDS_PARAGRAPH; }
 
 void endTableCell() {
   if (Reader.destination != DEST_BODY) return;

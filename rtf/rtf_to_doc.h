@@ -49,7 +49,7 @@ void resetCharacterSink(std::FILE* body);
 // paragraph end), its field object for a marker code, the bold and underline objects where the
 // attributes changed, then the byte itself (not for 0xFF or a marker code; LF as CR LF).
 void writeBodyChar(uint8_t c);
-// True when the body is empty or its last character is a paragraph end.
+// True when the body's last character is a paragraph end.
 bool bodyEndsParagraph();
 // The same for a character of the text: the byte c itself, also for 0x01-0x04 and LF (not 0xFF).
 void writeBodyText(uint8_t c);
