@@ -261,7 +261,7 @@ void endNote() {
 void writeNotes() {
   if (!Notes->any) return;
   Notes->any = false;
-  closeRecord();
+  endNote();  // a note that the input left open
   // The notes carry no bold or underline of their own.
   Reader.charProps = CharProps{};
   if (!bodyEndsParagraph()) writeBodyChar(LF);

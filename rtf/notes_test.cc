@@ -64,6 +64,14 @@ TEST_F(NotesTest, NotesAreNumberedAndFollowTheBody) {
   });
 }
 
+// A note that the input leaves open (a parse error) is one all the same.
+TEST_F(NotesTest, NoteLeftOpenByTheInput) {
+  const Parsed parsed = parseRtf("{x\\chftn{\\footnote\\chftn n");
+  EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, parsed.result);
+  EXPECT_EQ("x1<CRLF><CRLF>1 n<CRLF>", readableBody(parsed.body));
+  EXPECT_EQ("x1<CRLF><CRLF>1 <CRLF>", readableBody(parseRtf("{x\\chftn{\\footnote").body));
+}
+
 // The notes' texts are kept in a store of bounded size: a note that does not fit is cut, and
 // the notes after it are left out, while the body keeps every number.
 TEST_F(NotesTest, NoteTextsAreBounded) {
