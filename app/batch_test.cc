@@ -324,8 +324,10 @@ TEST(RtfToDocBatch, ExitStatusAndConsole) {
   }
   EXPECT_FALSE(fileExists(dir.file("b.doc")));
   EXPECT_EQ("x", readFile(dir.file("stray.doc")).substr(PREAMBLE_SIZE));  // up to the error
+  // A read error: status 4, and the output's name is not created.
   const RunResult unreadable = runKalven({"/r", "/proc/self/mem", dir.file("c.output")});
-  EXPECT_EQ(3, unreadable.exitCode);
+  EXPECT_EQ(4, unreadable.exitCode);
+  EXPECT_FALSE(fileExists(dir.file("c.output")));
   EXPECT_EQ(RUNNING + "\nERROR : the RTF file could not be read completely !\n" + DONE,
             unreadable.output);
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -37,8 +38,9 @@ bool makeRereadable(FilePtr& in, bool* readWhole, int* error) {
   char chunk[COPY_CHUNK];
   size_t n = 0;
   bool written = true;
-  while ((n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
-    written = written && std::fwrite(chunk, 1, n, copy.get()) == n;
+  // Once the copy cannot be written, the input is not read on, whatever its size.
+  while (written && (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
+    written = std::fwrite(chunk, 1, n, copy.get()) == n;
   }
   *readWhole = !std::ferror(in.get());
   if (!written || std::fflush(copy.get()) != 0 || std::fseek(copy.get(), 0, SEEK_SET) != 0) {
@@ -84,57 +86,94 @@ bool inputIsRtf(std::FILE* in) {
 ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
   int error = 0;
   FilePtr staging(fileOpenStaging(&error));
-  return convertRtfStream(in, staging.get(), out);
+  ConversionOutcome outcome = convertRtfStream(in, staging.get(), out);
+  if (!staging && error == ENOMEM) outcome.outOfMemory = true;
+  return outcome;
 }
 
-int convertFile(const std::string& input, const std::string& output, StreamConverter convert,
-                bool readsRtf) {
-  int error = 0;
-  FilePtr in(openInput(input, &error));
-  bool readWhole = true;
-  if (!in || !makeRereadable(in, &readWhole, &error)) {
-    in.reset();
-    reportCannotOpenInput(input, error);
-    return EXIT_CANNOT_OPEN;
-  }
-  // A file of the other direction would give a document of its bytes: refused before the output
-  // is touched. One that cannot be read even that far is left to the conversion, which fails.
-  const bool isRtf = inputIsRtf(in.get());
-  if (isRtf != readsRtf && !std::ferror(in.get())) {
-    in.reset();
-    reportWrongInput(input, isRtf);
-    return EXIT_CANNOT_OPEN;
-  }
-  // A conversion onto its own input would read what it writes: refused before the output is
-  // touched.
-  const bool standard = input == STANDARD_STREAM_NAME || output == STANDARD_STREAM_NAME;
-  if (!standard && fileSameFile(input.c_str(), output.c_str())) {
-    in.reset();
-    reportSameFile(input, output);
-    return EXIT_CANNOT_OPEN;
-  }
-  OutputFile out;
-  const bool opened = output == STANDARD_STREAM_NAME ? outputOpenStandard(out, &error)
-                                                     : outputOpen(out, output.c_str(), &error);
-  if (!opened) {
-    in.reset();
-    reportCannotOpenOutput(output, error);
-    return EXIT_CANNOT_OPEN;
-  }
+namespace {
 
+// The conversion between the opened files, and the output put in place or not.
+int convertOpened(const std::string& output, FilePtr& in, bool readWhole, OutputFile& out,
+                  StreamConverter convert) {
   reportStart();
   ConversionOutcome outcome = convert(in.get(), out.stream);
   // An output that could not be written whole, or that lacks part of the input, does not take
-  // the place of the file that was there.
+  // the place of the file that was there. A read error ends the conversion with status 4, as a
+  // write error does, after the converter's line about it.
   readWhole = readWhole && !std::ferror(in.get());
   in.reset();
+  int error = 0;
   if (outcome.writeFailed || !readWhole) {
-    outputAbort(out);
+    error = outputAbort(out);
   } else if (!outputCommit(out, &error)) {
     outcome.writeFailed = true;
   }
   reportEnd(outcome);
-  return conversionExitStatus(outcome);
+  if (outcome.writeFailed) reportWriteFailure(output, outcome.outOfMemory ? ENOMEM : error);
+  if (!outcome.writeFailed && out.folderError != 0) {
+    reportFolderNotFlushed(output, out.folderError);
+    return EXIT_WRITE_FAILED;
+  }
+  return readWhole ? conversionExitStatus(outcome) : EXIT_WRITE_FAILED;
+}
+
+// Out of memory is a conversion that could not be written, like any other.
+int endOutOfMemory(const std::string& output, OutputFile& out) {
+  const bool started = out.stream != nullptr;
+  outputAbort(out);
+  if (started) reportEnd(ConversionOutcome{false, true});
+  reportWriteFailure(output, ENOMEM);
+  if (!BatchMode) outputSettle();
+  return EXIT_WRITE_FAILED;
+}
+
+}  // namespace
+
+int convertFile(const std::string& input, const std::string& output, StreamConverter convert,
+                bool readsRtf) {
+  int error = 0;
+  OutputFile out;
+  try {
+    FilePtr in(openInput(input, &error));
+    bool readWhole = true;
+    if (!in || !makeRereadable(in, &readWhole, &error)) {
+      in.reset();
+      if (error == ENOMEM) return endOutOfMemory(output, out);
+      reportCannotOpenInput(input, error);
+      return EXIT_CANNOT_OPEN;
+    }
+    // A file of the other direction would give a document of its bytes: refused before the
+    // output is touched. One that cannot be read even that far is left to the conversion,
+    // which fails.
+    const bool isRtf = inputIsRtf(in.get());
+    if (isRtf != readsRtf && !std::ferror(in.get())) {
+      in.reset();
+      reportWrongInput(input, isRtf);
+      return EXIT_CANNOT_OPEN;
+    }
+    // A conversion onto its own input would read what it writes: refused before the output
+    // is touched.
+    const bool standard = input == STANDARD_STREAM_NAME || output == STANDARD_STREAM_NAME;
+    if (!standard && fileSameFile(input.c_str(), output.c_str())) {
+      in.reset();
+      reportSameFile(input, output);
+      return EXIT_CANNOT_OPEN;
+    }
+    const bool opened = output == STANDARD_STREAM_NAME ? outputOpenStandard(out, &error)
+                                                       : outputOpen(out, output.c_str(), &error);
+    if (!opened) {
+      in.reset();
+      if (error == ENOMEM) return endOutOfMemory(output, out);
+      reportCannotOpenOutput(output, error);
+      return EXIT_CANNOT_OPEN;
+    }
+    const int status = convertOpened(output, in, readWhole, out, convert);
+    if (!BatchMode) outputSettle();
+    return status;
+  } catch (const std::bad_alloc&) {
+    return endOutOfMemory(output, out);
+  }
 }
 
 int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocStream, false); }

@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,15 +31,18 @@ namespace {
 
 const std::string RUNNING(BATCH_RUNNING);
 const std::string DONE(BATCH_DONE);
+const std::string WRITE_FAILED(BATCH_WRITE_FAILED);
 const std::string OLD_OUTPUT = "the user's old output, which must survive a failed conversion\n";
 
 // Runs kalven in dir with the fault library preloaded: the nth call of kind fails with error
 // (no fault when kind is empty); counts, when not empty, is the file the library writes its
 // call counts to. TMPDIR is tmpdir.
+// errors, when given, receives standard error.
 RunResult runWithFault(const std::vector<std::string>& args, const std::string& dir,
                        const std::string& tmpdir, const std::string& kind, long n,
-                       const std::string& error, const std::string& counts = "") {
-  std::string errors;  // the messages of the files that cannot be opened
+                       const std::string& error, const std::string& counts = "",
+                       std::string* errors = nullptr) {
+  std::string ignored;  // the messages of the files that cannot be opened
   return runProgram(
       KALVEN_BINARY, args, dir,
       [&] {
@@ -53,7 +60,7 @@ RunResult runWithFault(const std::vector<std::string>& args, const std::string& 
         if (!counts.empty()) setenv("KALVEN_FAULT_COUNT", counts.c_str(), 1);
         return true;
       },
-      &errors);
+      errors != nullptr ? errors : &ignored);
 }
 
 std::map<std::string, long> readCounts(const std::string& path) {
@@ -114,24 +121,44 @@ TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) 
           SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n) + " " + error);
           ++points;
           writeFile(output, OLD_OUTPUT);
-          const RunResult r = runWithFault(args, dir.path(), tmp.path(), kind, n, error);
+          std::string errors;
+          const RunResult r =
+              runWithFault(args, dir.path(), tmp.path(), kind, n, error, "", &errors);
           const std::string now = readFile(output);
           EXPECT_LT(r.exitCode, 128) << "ended by a signal";
           EXPECT_EQ(d.bytes, readFile(input));
           EXPECT_TRUE(now == OLD_OUTPUT || now == fresh) << toHex(now.substr(0, 64));
-          // Only a clean end puts the new output in place, and only a failure keeps the old.
-          EXPECT_EQ(r.exitCode == 0, now == fresh) << r.exitCode;
+          // The last sync is the folder's, after the rename: the new output is in place, and
+          // a failure of it is said and is status 4.
+          const bool folderSync = std::string(kind) == "fsync" && n == counts.at("fsync");
+          if (folderSync && std::string(error) != "EINTR") {
+            EXPECT_EQ(4, r.exitCode);
+            EXPECT_EQ(fresh, now);
+            EXPECT_EQ(RUNNING + DONE, r.output);
+            EXPECT_EQ(std::string("kalven: ") + d.output +
+                          " is in place, but its folder could not be flushed to the disk: " +
+                          std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC) + "\n",
+                      errors);
+          } else {
+            // Only a clean end puts the new output in place, and only a failure keeps the old.
+            EXPECT_EQ(r.exitCode == 0, now == fresh) << r.exitCode;
+          }
           if (std::string(error) == "EINTR") {
             // An interrupted call is repeated, never reported.
             EXPECT_EQ(0, r.exitCode);
             EXPECT_EQ(clean.output, r.output);
           }
-          // A write or a rename that fails is never a clean end; nor is a failed sync of the
-          // output (the last sync is the folder's after the rename, which cannot undo it).
+          // A write, a sync or a rename that fails is never a clean end; a failed rename says
+          // why.
           const bool mustFail = std::string(kind) == "write" || std::string(kind) == "rename" ||
-                                (std::string(kind) == "fsync" && n < counts.at("fsync"));
+                                std::string(kind) == "fsync";
           if (mustFail && std::string(error) != "EINTR") {
             EXPECT_NE(0, r.exitCode);
+          }
+          if (std::string(kind) == "rename" && std::string(error) != "EINTR") {
+            EXPECT_NE(std::string::npos,
+                      errors.find(std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC)))
+                << errors;
           }
           EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2 || r.exitCode == 3 || r.exitCode == 4)
               << r.exitCode;
@@ -280,4 +307,416 @@ TEST(FileFaults, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
   EXPECT_EQ((std::set<std::string>{"expected.doc", "in.rtf", "pipe"}), filesIn(dir.path()));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Hostile surroundings: odd spellings of an ordinary file, closed descriptors and pipes, file
+// size and memory limits, endless and unreadable inputs, long names, real full disks.
+
+const std::string UNKNOWN_OBJECT = hex("FF 06 77 01 02 05 FF");
+
+// A Memo document of a text with an unknown object every few bytes, of about size bytes: a
+// conversion of it writes a report line for each.
+std::string reportingMemoDocument(size_t size) {
+  std::string doc;
+  while (doc.size() < size) doc += "Some text " + UNKNOWN_OBJECT;
+  return doc;
+}
+
+std::string temporaryFilesIn(const std::string& dir) {
+  std::string found;
+  for (const std::string& name : filesIn(dir)) {
+    if (name.find(".kalven-") != std::string::npos) found += name + " ";
+  }
+  return found;
+}
+
+TEST(Surroundings, AnOrdinaryFileIsReplacedAsAWholeHoweverItsNameIsSpelled) {
+  ScopedTempDir dir;
+  const std::string doc = "Hi " + hex("FF 04 21 03 FF") + "you";
+  writeFile(dir.file("in.doc"), doc);
+  ASSERT_EQ(0, runKalven({"/d", "in.doc", "expected.rtf"}, dir.path()).exitCode);
+  const std::string fresh = readFile(dir.file("expected.rtf"));
+  // /dev/shm is a real tmpfs on most systems: an ordinary folder whose name begins with /dev/.
+  std::string shmDir;
+  {
+    char name[] = "/dev/shm/kalven-test-XXXXXX";
+    if (mkdtemp(name) != nullptr) shmDir = name;
+  }
+  struct Case {
+    std::string name;    // as given on the command line (run in dir)
+    std::string actual;  // the file it names
+  };
+  std::vector<Case> cases = {
+      {"/proc/self/cwd/out.rtf", dir.file("out.rtf")},
+      {"/dev/.." + dir.file("out.rtf"), dir.file("out.rtf")},
+      {"link.rtf", dir.file("out.rtf")},  // a link to /dev/../DIR/out.rtf
+  };
+  ASSERT_EQ(0, symlink(("/dev/.." + dir.file("out.rtf")).c_str(), dir.file("link.rtf").c_str()));
+  if (!shmDir.empty()) {
+    cases.push_back({shmDir + "/out.rtf", shmDir + "/out.rtf"});
+  } else {
+    std::printf("no folder can be made in /dev/shm here: that spelling is not tried\n");
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = std::filesystem::path(c.actual).parent_path().string();
+    // A failed write keeps the old output byte for byte.
+    writeFile(c.actual, OLD_OUTPUT);
+    const RunResult failed =
+        runWithFault({"/d", "in.doc", c.name}, dir.path(), dir.path(), "write", 1, "ENOSPC");
+    EXPECT_EQ(4, failed.exitCode);
+    EXPECT_EQ(OLD_OUTPUT, readFile(c.actual));
+    EXPECT_EQ("", temporaryFilesIn(folder));
+    // A clean run puts a new file in place: a second name of the old file keeps the old
+    // document, which a write in place would have overwritten.
+    const std::string second = folder + "/second.rtf";
+    ASSERT_EQ(0, link(c.actual.c_str(), second.c_str()));
+    EXPECT_EQ(0, runKalven({"/d", "in.doc", c.name}, dir.path()).exitCode);
+    EXPECT_EQ(fresh, readFile(c.actual));
+    EXPECT_EQ(OLD_OUTPUT, readFile(second));
+    EXPECT_EQ("", temporaryFilesIn(folder));
+    std::filesystem::remove(second);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.rtf")));
+  if (!shmDir.empty()) std::filesystem::remove_all(shmDir);
+}
+
+TEST(Surroundings, ClosedStandardDescriptorsNeverReceiveTheDocument) {
+  ScopedTempDir dir;
+  const std::string doc = reportingMemoDocument(200);
+  writeFile(dir.file("in.doc"), doc);
+  const RunResult expected = runKalven({"/d", "in.doc", "expected.rtf"}, dir.path());
+  ASSERT_EQ(3, expected.exitCode);
+  const std::string fresh = readFile(dir.file("expected.rtf"));
+  for (const std::vector<int>& closed : {std::vector<int>{0, 1}, std::vector<int>{0, 1, 2},
+                                         std::vector<int>{1}, std::vector<int>{2}}) {
+    SCOPED_TRACE(testing::PrintToString(closed));
+    writeFile(dir.file("out.rtf"), OLD_OUTPUT);
+    const RunResult r = runProgram(KALVEN_BINARY, {"/d", "in.doc", "out.rtf"}, dir.path(), [&] {
+      for (int fd : closed) close(fd);
+      return true;
+    });
+    EXPECT_EQ(3, r.exitCode);
+    EXPECT_EQ(fresh, readFile(dir.file("out.rtf")));
+    EXPECT_EQ("", temporaryFilesIn(dir.path()));
+  }
+}
+
+// Runs kalven in dir with standard output a pipe whose reading end is closed.
+RunResult runIntoClosedPipe(const std::vector<std::string>& args, const std::string& dir,
+                            std::string* errors) {
+  return runProgram(
+      KALVEN_BINARY, args, dir,
+      [] {
+        int fds[2];
+        if (pipe(fds) != 0 || dup2(fds[1], STDOUT_FILENO) < 0) return false;
+        close(fds[0]);
+        close(fds[1]);
+        return true;
+      },
+      errors);
+}
+
+TEST(Surroundings, AClosedPipeOrTheFileSizeLimitIsAWriteFailureNotTheEnd) {
+  ScopedTempDir dir;
+  // Report lines enough to fill the console's buffer many times over during the conversion.
+  writeFile(dir.file("in.doc"), reportingMemoDocument(1 << 20));
+  ASSERT_EQ(3, runKalven({"/d", "in.doc", "expected.rtf"}, dir.path()).exitCode);
+  const std::string fresh = readFile(dir.file("expected.rtf"));
+  ASSERT_GT(fresh.size(), 100000u);
+
+  // The console closed: the document is written and the status is the conversion's.
+  std::string errors;
+  writeFile(dir.file("out.rtf"), OLD_OUTPUT);
+  EXPECT_EQ(3, runIntoClosedPipe({"/d", "in.doc", "out.rtf"}, dir.path(), &errors).exitCode);
+  EXPECT_EQ(fresh, readFile(dir.file("out.rtf")));
+  // The document itself into the closed pipe: a write failure.
+  EXPECT_EQ(4, runIntoClosedPipe({"/d", "in.doc", "/dev/stdout"}, dir.path(), &errors).exitCode);
+  EXPECT_NE(std::string::npos, errors.find(std::strerror(EPIPE))) << errors;
+
+  // A file size limit below the document's size (the output, or the staging file of RTF to
+  // Memo): status 4, the old output kept, the reason said.
+  writeFile(dir.file("in.rtf"), "{\\rtf1 " + std::string(300000, 'a') + "}");
+  for (const auto& [args, output] :
+       {std::pair<std::vector<std::string>, std::string>{{"/d", "in.doc", "out.rtf"}, "out.rtf"},
+        {{"/r", "in.rtf", "out.doc"}, "out.doc"}}) {
+    SCOPED_TRACE(output);
+    writeFile(dir.file(output), OLD_OUTPUT);
+    const RunResult r = runProgram(
+        KALVEN_BINARY, args, dir.path(),
+        [] {
+          const rlimit limit{65536, 65536};
+          return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        &errors);
+    EXPECT_EQ(4, r.exitCode);
+    EXPECT_EQ(OLD_OUTPUT, readFile(dir.file(output)));
+    if (output == "out.rtf") {
+      EXPECT_EQ(
+          "kalven: cannot write output \"out.rtf\": " + std::string(std::strerror(EFBIG)) + "\n",
+          errors);
+    }
+  }
+  EXPECT_EQ((std::set<std::string>{"expected.rtf", "in.doc", "in.rtf", "out.doc", "out.rtf"}),
+            filesIn(dir.path()));
+}
+
+TEST(Surroundings, AnEndlessInputStopsOnceTheOutputCannotBeWritten) {
+  ScopedTempDir dir;
+  // A limit on the processor time ends the test's program should it read on for ever.
+  const auto limited = [] {
+    const rlimit cpu{20, 20};
+    const rlimit size{1 << 20, 1 << 20};
+    return setrlimit(RLIMIT_CPU, &cpu) == 0 && setrlimit(RLIMIT_FSIZE, &size) == 0;
+  };
+  // Standard input an endless RTF text, from a process of its own that ends with the pipe.
+  const auto endlessRtf = [&] {
+    int fds[2];
+    if (!limited() || pipe(fds) != 0) return false;
+    if (fork() == 0) {
+      close(fds[0]);
+      const std::string text = "{\\rtf1 " + std::string(65536, 'a');
+      if (write(fds[1], text.data(), text.size()) < 0) _exit(0);
+      const std::string more(65536, 'a');
+      while (write(fds[1], more.data(), more.size()) > 0) {
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    dup2(fds[0], STDIN_FILENO);
+    close(fds[0]);
+    return true;
+  };
+  // Memo to RTF onto a full disk and under a file size limit; RTF to Memo, whose body is
+  // staged, under a file size limit: status 4. An endless pipe, which is copied before it is
+  // read as RTF: the copy cannot be made, which is an input that cannot be opened (status 2).
+  struct Case {
+    std::vector<std::string> args;
+    std::function<bool()> inChild;
+    int exitCode;
+  };
+  writeFile(dir.file("big.rtf"), "{\\rtf1 " + std::string(4 << 20, 'a') + "}");
+  const Case cases[] = {
+      {{"/d", "/dev/zero", "/dev/full"}, limited, 4},
+      {{"/d", "/dev/zero", "out.rtf"}, limited, 4},
+      {{"/r", "big.rtf", "out.doc"}, limited, 4},
+      {{"/r", "/dev/stdin", "out.doc"}, endlessRtf, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const RunResult r = runProgram(KALVEN_BINARY, c.args, dir.path(), c.inChild);
+    EXPECT_EQ(c.exitCode, r.exitCode);
+    if (c.exitCode == 4) {
+      EXPECT_EQ(RUNNING, r.output.substr(0, RUNNING.size()));
+    }
+    EXPECT_EQ(std::string::npos, r.output.find("GLED-Object")) << "a report of a cut input";
+    EXPECT_EQ(std::string::npos, r.output.find("parsing rtf")) << "a report of a cut input";
+  }
+  EXPECT_EQ(std::set<std::string>{"big.rtf"}, filesIn(dir.path()));
+}
+
+TEST(Surroundings, AnInputThatCannotBeReadIsStatus4AndReplacesNothing) {
+  ScopedTempDir dir;
+  for (const Direction& d : DIRECTIONS) {
+    SCOPED_TRACE(d.name);
+    writeFile(dir.file("old"), OLD_OUTPUT);
+    // /proc/self/mem opens, but its first read fails (nothing is mapped at address 0).
+    const RunResult kept = runKalven({d.flag, "/proc/self/mem", "old"}, dir.path());
+    EXPECT_EQ(4, kept.exitCode);
+    EXPECT_EQ(OLD_OUTPUT, readFile(dir.file("old")));
+    EXPECT_EQ(DONE, kept.output.substr(kept.output.size() - DONE.size()));
+    EXPECT_NE(std::string::npos, kept.output.find("could not be read completely"));
+    EXPECT_EQ(4, runKalven({d.flag, "/proc/self/mem", "new"}, dir.path()).exitCode);
+    EXPECT_EQ(std::set<std::string>{"old"}, filesIn(dir.path()));
+  }
+}
+
+TEST(Surroundings, AnOutputNameThatFitsTheSystemIsWrittenWhateverItsLength) {
+  // Absolute names of 4081 to 4095 bytes (4096 with the closing zero is the system's limit),
+  // beside which a temporary name of the whole path would not fit.
+  ScopedTempDir dir;
+  const std::string doc = "Hi " + hex("FF 04 21 03 FF") + "you";
+  writeFile(dir.file("in.doc"), doc);
+  ASSERT_EQ(0, runKalven({"/d", "in.doc", "expected.rtf"}, dir.path()).exitCode);
+  const std::string fresh = readFile(dir.file("expected.rtf"));
+  std::string folder = dir.path();
+  while (folder.size() + 1 + 200 + 1 + 40 < 4095) folder += "/" + std::string(200, 'd');
+  std::filesystem::create_directories(folder);
+  for (size_t length : {4081u, 4090u, 4095u}) {
+    SCOPED_TRACE(length);
+    const std::string name = folder + "/" + std::string(length - folder.size() - 1, 'n');
+    ASSERT_EQ(length, name.size());
+    EXPECT_EQ(0, runKalven({"/d", "in.doc", name}, dir.path()).exitCode);
+    EXPECT_EQ(fresh, readFile(name));
+    writeFile(name, OLD_OUTPUT);  // and replacing it
+    EXPECT_EQ(0, runKalven({"/d", "in.doc", name}, dir.path()).exitCode);
+    EXPECT_EQ(fresh, readFile(name));
+    EXPECT_EQ("", temporaryFilesIn(folder));
+    std::filesystem::remove(name);
+  }
+  // One more byte is more than the system takes: a name that cannot be opened.
+  const std::string tooLong = folder + "/" + std::string(4096 - folder.size() - 1, 'n');
+  EXPECT_EQ(2, runKalven({"/d", "in.doc", tooLong}, dir.path()).exitCode);
+  EXPECT_TRUE(filesIn(folder).empty());
+}
+
+TEST(Surroundings, OutOfMemoryIsAFailedWriteNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build: its runtime ends the program itself when its own memory "
+                  "runs out, so out of memory is tried in the ordinary build only";
+#endif
+  ScopedTempDir dir;
+  writeFile(dir.file("in.doc"), reportingMemoDocument(300000));
+  // Groups that each save another state: the reader's memory for them grows with the input.
+  std::string nested = "{\\rtf1 ";
+  for (int i = 0; i < 200000; ++i) nested += "{\\b{\\b0 ";
+  writeFile(dir.file("in.rtf"), nested);
+  int outOfMemory = 0;
+  int converted = 0;
+  for (const Direction& d : DIRECTIONS) {
+    SCOPED_TRACE(d.name);
+    // From a limit too small to start the program at all up to one that is enough.
+    for (rlim_t kib = 4096; kib <= 24576; kib += 256) {
+      SCOPED_TRACE(kib);
+      writeFile(dir.file(d.output), OLD_OUTPUT);
+      std::string errors;
+      const RunResult r = runProgram(
+          KALVEN_BINARY, {d.flag, d.input, d.output}, dir.path(),
+          [kib] {
+            const rlimit limit{kib * 1024, kib * 1024};
+            return setrlimit(RLIMIT_AS, &limit) == 0;
+          },
+          &errors);
+      if (r.exitCode == 127) continue;  // the program could not be loaded
+      EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 3 || r.exitCode == 4) << r.exitCode;
+      if (r.exitCode == 4) {
+        ++outOfMemory;
+        EXPECT_EQ(OLD_OUTPUT, readFile(dir.file(d.output)));
+        EXPECT_NE(std::string::npos, errors.find(std::strerror(ENOMEM))) << errors;
+      } else {
+        ++converted;
+        EXPECT_NE(OLD_OUTPUT, readFile(dir.file(d.output)));
+      }
+      EXPECT_EQ("", temporaryFilesIn(dir.path()));
+    }
+  }
+  if (outOfMemory + converted == 0) {
+    GTEST_SKIP() << "the program does not start within 24 MiB of address space here: out of "
+                    "memory is not tried";
+  }
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_GT(converted, 0);
+}
+
+TEST(Surroundings, ASignalRightAfterEachStepLeavesTheOldOutputOrTheCommittedNewOne) {
+  ScopedTempDir dir;
+  ScopedTempDir tmp;
+  const Direction& d = DIRECTIONS[0];
+  writeFile(dir.file(d.input), d.bytes);
+  ASSERT_EQ(0, runKalven({d.flag, d.input, "expected.rtf"}, dir.path()).exitCode);
+  const std::string fresh = readFile(dir.file("expected.rtf"));
+  std::filesystem::remove(dir.file("expected.rtf"));
+  writeFile(dir.file(d.output), OLD_OUTPUT);
+  const RunResult clean =
+      runWithFault({d.flag, d.input, d.output}, dir.path(), tmp.path(), "", 0, "", dir.file("n"));
+  ASSERT_EQ(0, clean.exitCode);
+  const std::map<std::string, long> counts = readCounts(dir.file("n"));
+  std::filesystem::remove(dir.file("n"));
+  for (const char* kind : {"open", "write", "fsync", "rename"}) {
+    for (long n = 1; n <= counts.at(kind); ++n) {
+      SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n));
+      writeFile(dir.file(d.output), OLD_OUTPUT);
+      setenv("KALVEN_FAULT_SIGNAL", std::to_string(SIGTERM).c_str(), 1);
+      const RunResult r =
+          runWithFault({d.flag, d.input, d.output}, dir.path(), tmp.path(), kind, n, "EIO");
+      unsetenv("KALVEN_FAULT_SIGNAL");
+      const std::string now = readFile(dir.file(d.output));
+      if (std::string(kind) == "rename" || (std::string(kind) == "fsync" && n == counts.at(kind))) {
+        // After the rename: the conversion's own status, and the new output.
+        EXPECT_EQ(0, r.exitCode);
+        EXPECT_EQ(RUNNING + DONE, r.output);
+        EXPECT_EQ(fresh, now);
+      } else if (r.exitCode != 128 + SIGTERM) {
+        // Before the temporary file exists nothing is caught; once it exists, the signal
+        // removes it. Either way the old output stays.
+        ADD_FAILURE() << "status " << r.exitCode;
+      } else {
+        EXPECT_EQ(OLD_OUTPUT, now);
+      }
+      EXPECT_EQ((std::set<std::string>{d.input, d.output}), filesIn(dir.path()));
+    }
+  }
+}
+
+// A tmpfs of its own, mounted for the test where the system lets it (as root, outside a
+// container that forbids mounts); removed with the object.
+class ScopedTmpfs {
+ public:
+  explicit ScopedTmpfs(const std::string& options) {
+    mounted_ = mount("kalven-test", dir_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                     options.c_str()) == 0;
+    if (!mounted_) reason_ = std::strerror(errno);
+  }
+  ~ScopedTmpfs() {
+    if (mounted_) umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& reason() const { return reason_; }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  ScopedTempDir dir_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+// Fills the disk of path with one more file, as far as it takes.
+void fillDisk(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  const char one = 'f';
+  while (write(fd, &one, 1) > 0) {
+  }
+  close(fd);
+}
+
+TEST(Surroundings, ARealFullDiskKeepsTheOldOutput) {
+  // A disk of 1 MiB and 64 names: the old output, a file that takes the rest of the room.
+  ScopedTmpfs disk("size=1m,nr_inodes=64");
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "no tmpfs can be mounted here (" << disk.reason()
+                 << "): the full disk is tried with the fault library only";
+  }
+  ScopedTempDir dir;
+  writeFile(dir.file("in.doc"), std::string(200000, 'a'));
+  writeFile(dir.file("in.rtf"), "{\\rtf1 " + std::string(200000, 'a') + "}");
+  const std::string old = disk.file("old.out");
+  writeFile(old, OLD_OUTPUT);
+  fillDisk(disk.file("filler"));
+  for (const auto& [flag, input] : {std::pair<const char*, std::string>{"/d", "in.doc"},
+                                    {"/r", "in.rtf"},
+                                    {"/d", "/dev/zero"}}) {
+    SCOPED_TRACE(std::string(flag) + " " + input);
+    std::string errors;
+    const RunResult r = runKalven({flag, input, old}, dir.path(), &errors);
+    EXPECT_EQ(4, r.exitCode);
+    EXPECT_EQ(RUNNING + WRITE_FAILED, r.output);
+    EXPECT_EQ("kalven: cannot write output \"" + old + "\": " + std::strerror(ENOSPC) + "\n",
+              errors);
+    EXPECT_EQ(OLD_OUTPUT, readFile(old));
+    EXPECT_EQ((std::set<std::string>{"filler", "old.out"}), filesIn(disk.path()));
+  }
+  // No free name left at all: the temporary file cannot be made, and nothing is touched.
+  for (int i = 0; i < 64; ++i) {
+    if (open(disk.file("name" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600) < 0) break;
+  }
+  EXPECT_EQ(2, runKalven({"/d", "in.doc", old}, dir.path()).exitCode);
+  EXPECT_EQ(OLD_OUTPUT, readFile(old));
+  EXPECT_EQ("", temporaryFilesIn(disk.path()));
+}
 }  // namespace

@@ -110,6 +110,24 @@ void reportSameFile(const std::string& input, const std::string& output) {
                                                               : "INFILE is OUTFILE");
 }
 
+void reportWriteFailure(const std::string& name, int error) {
+  if (!BatchMode || error == 0) return;
+  std::fflush(batchConsole());
+  std::fprintf(stderr, "kalven: cannot write output \"%s\": %s\n", name.c_str(),
+               std::strerror(error));
+}
+
+void reportFolderNotFlushed(const std::string& name, int error) {
+  if (!BatchMode) {
+    showError("OUTFILE folder not synced");
+    return;
+  }
+  std::fflush(batchConsole());
+  std::fprintf(stderr,
+               "kalven: %s is in place, but its folder could not be flushed to the disk: %s\n",
+               name.c_str(), std::strerror(error));
+}
+
 void reportStart() {
   if (BatchMode) {
     std::fwrite(BATCH_RUNNING.data(), 1, BATCH_RUNNING.size(), batchConsole());

@@ -45,6 +45,15 @@ void reportWrongInput(const std::string& name, bool isRtf);
 // else "INFILE is OUTFILE".
 void reportSameFile(const std::string& input, const std::string& output);
 
+// The output could not be written, for the reason error (an errno value; 0 when not known).
+// Batch: "kalven: cannot write output "NAME": REASON" on standard error, where the reason is
+// known. Interactive: nothing more than reportEnd's box.
+void reportWriteFailure(const std::string& name, int error);
+// The output is in place, but the sync of its folder failed with error. Batch: "kalven: NAME is
+// in place, but its folder could not be flushed to the disk: REASON" on standard error.
+// Interactive: "OUTFILE folder not synced" in an error box.
+void reportFolderNotFlushed(const std::string& name, int error);
+
 // Batch: "\nRUNNING...\n" and one more line end. Interactive: "RUNNING" at (570, 180).
 void reportStart();
 // Batch: "\nDONE...\n" and one more line end, or a line saying the output could not be written.

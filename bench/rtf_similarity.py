@@ -13,7 +13,8 @@ character of code page 850 stays, one that 850 lacks becomes what the reader put
 (its fallback or transliteration, as the reader's own tables in rtf/ say), a combining accent
 nothing, anything else one '?'. Private-use characters U+F020-U+F0FF, which LibreOffice gives
 for the bytes of a symbol font, are read by the file's symbol font where the font table names
-only Symbol or only Zapf Dingbats (and are a '?' otherwise).
+only Symbol or only Zapf Dingbats, the black square as the middle dot like the other bullet
+shapes (and are a '?' otherwise).
 
 The similarity is that of the two texts with their white space left out: words are matched
 first (difflib, no junk heuristic), then the characters within each run of words that differ;
@@ -68,6 +69,7 @@ def load_tables():
         for code, literal in ROW.findall(text):
             places.setdefault(int(code, 16), c_string(literal))
         for font, numbers in ARRAY.findall(text):
+            numbers = re.sub(r"//[^\n]*", "", numbers)
             values = [int(v, 16) for v in re.findall(r"0x([0-9A-Fa-f]+)", numbers)]
             fonts[font] = dict(zip(range(0x100 - len(values), 0x100), values))
     return places, fonts
@@ -115,7 +117,10 @@ def fold_reference(text, font):
         o = ord(ch)
         if 0xF020 <= o <= 0xF0FF:
             code = table.get(o - 0xF000)
-            out.append(fold_char(chr(code)) if code else "?")
+            if code == 0x25A0:  # the black square, a bullet in a symbol font
+                out.append(b"\xfa".decode("cp850"))
+            else:
+                out.append(fold_char(chr(code)) if code else "?")
         else:
             out.append(fold_char(ch))
     return "".join(out)

@@ -16,8 +16,9 @@ enum ExitStatus : uint8_t {
 
 // What a conversion met; the exit status follows from it.
 struct ConversionOutcome {
-  bool badContent;   // an unknown or truncated object, a parse error, a cut header
-  bool writeFailed;  // the output (or the staging file) could not be written completely
+  bool badContent;           // an unknown or truncated object, a parse error, a cut header
+  bool writeFailed;          // the output (or the staging file) could not be written completely
+  bool outOfMemory = false;  // why it could not: the conversion ran out of memory
 };
 
 // EXIT_CLEAN, EXIT_BAD_CONTENT or EXIT_WRITE_FAILED (which wins when both happened).

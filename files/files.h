@@ -28,14 +28,17 @@ bool fileCanSeek(std::FILE* stream);
 // when closed, and when the program ends in any way.
 std::FILE* fileOpenStaging(int* error);
 
-// The output of a conversion. A regular file, or a name that does not exist yet, is written
-// under a temporary name in the output's own folder (the output of a symbolic link: the folder
-// of the file it points to) and takes the output's place only at outputCommit, so that a failed
-// or interrupted conversion leaves an existing output as it was. Anything else (a device, a
-// FIFO) is written directly.
+// The output of a conversion. A regular file (decided after every link, never by the name's
+// spelling), or a name that does not exist yet, is written under a temporary name in the output's
+// own folder (the output of a symbolic link: the folder of the file it points to) and takes the
+// output's place only at outputCommit, so that a failed or interrupted conversion leaves an
+// existing output as it was. Anything else (a device, a FIFO, a socket) is written directly.
 struct OutputFile {
   std::FILE* stream = nullptr;  // where the conversion writes
   void* state = nullptr;        // the implementation's own
+  // After a successful outputCommit: 0, or the errno of a failed sync of the output's folder
+  // (EIO, ENOSPC): the output is in place, but its new entry may not be on the disk yet.
+  int folderError = 0;
 };
 bool outputOpen(OutputFile& output, const char* name, int* error);
 // The output written directly to standard output, as a stream of its own: outputCommit flushes
@@ -45,7 +48,14 @@ bool outputOpenStandard(OutputFile& output, int* error);
 // any of that failed; the temporary file is then removed and an existing output left as it was.
 bool outputCommit(OutputFile& output, int* error);
 // Closes the stream and removes the temporary file; an existing output is left as it was.
-void outputAbort(OutputFile& output);
+// Returns the reason (an errno value) of the first write that failed, 0 when none did or it is
+// not known.
+int outputAbort(OutputFile& output);
+// A signal that ends the program while a temporary file exists removes it first. One that comes
+// after outputCommit has put the output in place waits: the program ends with the conversion's
+// own status. A program that goes on after a conversion (the interactive mode) calls this to
+// put the signals' handling back as it was, and then meets the signal that waited, if any.
+void outputSettle();
 // Whether outputCommit replaces an existing output in one step, so that the output's name holds
 // the old document or the new one and never neither: true where the rename replaces a file (POSIX
 // rename, Windows ReplaceFileW). A file system whose rename cannot replace a file (the palmtop's)
@@ -55,4 +65,8 @@ bool outputReplaceIsAtomic();
 // Program start. Every main passes its arguments through here first and uses what it returns:
 // the arguments as UTF-8 bytes (on Windows converted from the wide command line, with the
 // standard streams made binary; elsewhere as they came). They live until the program ends.
+// Before anything is opened, standard input, output and error that are closed are opened on
+// the null device, so that no file of a conversion can take their place; on POSIX systems a
+// write to a closed pipe (SIGPIPE) or past the file size limit (SIGXFSZ) then fails with EPIPE
+// or EFBIG instead of ending the program.
 char** programArguments(int* argc, char** argv);

@@ -1,12 +1,14 @@
 // The files of a conversion on a POSIX system. All file I/O goes through the plain system
-// calls (open, read, write, lseek, fsync, close, rename, unlink), wrapped into stdio streams
-// with fopencookie, so that what the program does with its files is what the system sees, call
-// by call, and an interrupted call (EINTR) is repeated here, never reported.
+// calls (open, openat, read, write, lseek, fsync, close, renameat, unlinkat), wrapped into stdio
+// streams with fopencookie, so that what the program does with its files is what the system
+// sees, call by call, and an interrupted call (EINTR) is repeated here, never reported.
 //
-// A regular output is written as ".NAME.kalven-XXXXXX" in the output's folder (NAME the
-// output's own name, cut so that the whole stays within 255 bytes; six random letters and
-// digits) and renamed over the output at outputCommit. While such a file exists, SIGINT,
-// SIGTERM and SIGHUP remove it before the program ends by the signal.
+// A regular output is written as ".NAME.kalven-XXXXXX" (files/temp_name.h) in the output's
+// folder, which is opened first and which the temporary name is relative to, so that it fits
+// wherever the output's own name does, and renamed over the output at outputCommit. While such a
+// file exists, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM and SIGXCPU
+// remove it before the program ends by the signal; once it has taken the output's place they
+// wait, and the program ends with the conversion's own status.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,23 +20,39 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "files/files.h"
+#include "files/temp_name.h"
 
 namespace {
 
 constexpr size_t STREAM_BUFFER_SIZE = 128 * 1024;
 constexpr size_t NAME_LIMIT = 255;  // bytes of one name in a folder
 constexpr int LINK_HOPS = 40;       // symbolic links followed before giving up (ELOOP)
-constexpr char TEMP_MARK[] = ".kalven-";
-constexpr int TEMP_RANDOM = 6;
-constexpr int TEMP_ATTEMPTS = 100;
+constexpr unsigned TEMP_ATTEMPTS = 100;
+
+// The records of an open file come from malloc, which answers null when there is no memory:
+// the program's operator new would throw, and where memory is so short that the exception
+// itself cannot be made, end the program.
+template <typename Record>
+Record* allocate() {
+  void* memory = std::malloc(sizeof(Record));
+  return memory != nullptr ? new (memory) Record : nullptr;
+}
+
+template <typename Record>
+void release(Record* record) {
+  record->~Record();
+  std::free(record);
+}
 
 // One open file behind a stream: its descriptor and the stream's buffer; for a file that will
 // be synced, how far it is written and how far its writing out has been started.
 struct FdCookie {
   int fd;
+  int* writeError = nullptr;  // where the reason of the first failed write goes, if anywhere
   bool writeBack = false;
   off_t written = 0;
   off_t writeBackFrom = 0;
@@ -72,15 +90,13 @@ ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
   size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd, buf + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      break;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) break;
     done += static_cast<size_t>(n);
+  }
+  if (done < size && file.writeError != nullptr && *file.writeError == 0) {
+    *file.writeError = errno;
   }
   if (file.writeBack) {
     file.written += static_cast<off_t>(done);
@@ -102,23 +118,30 @@ int cookieClose(void* cookie) {
   FdCookie* file = static_cast<FdCookie*>(cookie);
   const int result = ::close(file->fd);
   const int reason = errno;
-  delete file;
+  release(file);
   if (result == 0 || reason == EINTR) return 0;
   errno = reason;
   return -1;
 }
 
-// Closes fd when it cannot be made a stream. writeBack: the file will be synced at the end.
-std::FILE* streamOf(int fd, const char* mode, bool writeBack = false) {
-  FdCookie* cookie = new FdCookie;
+// Closes fd when it cannot be made a stream (errno ENOMEM when there is no memory for it).
+// writeBack: the file will be synced at the end; writeError: see FdCookie.
+std::FILE* streamOf(int fd, const char* mode, bool writeBack = false, int* writeError = nullptr) {
+  FdCookie* cookie = allocate<FdCookie>();
+  if (cookie == nullptr) {
+    ::close(fd);
+    errno = ENOMEM;
+    return nullptr;
+  }
   cookie->fd = fd;
   cookie->writeBack = writeBack;
+  cookie->writeError = writeError;
   const cookie_io_functions_t io = {cookieRead, cookieWrite, cookieSeek, cookieClose};
   std::FILE* stream = fopencookie(cookie, mode, io);
   if (stream == nullptr) {
     const int reason = errno;
     ::close(fd);
-    delete cookie;
+    release(cookie);
     errno = reason;
     return nullptr;
   }
@@ -133,16 +156,16 @@ int openRetrying(const char* name, int flags, mode_t mode = 0) {
   }
 }
 
-int fsyncRetrying(int fd) {
+int openatRetrying(int folder, const char* name, int flags, mode_t mode = 0) {
   for (;;) {
-    const int result = ::fsync(fd);
-    if (result == 0 || errno != EINTR) return result;
+    const int fd = ::openat(folder, name, flags, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
   }
 }
 
-int renameRetrying(const char* from, const char* to) {
+int fsyncRetrying(int fd) {
   for (;;) {
-    const int result = ::rename(from, to);
+    const int result = ::fsync(fd);
     if (result == 0 || errno != EINTR) return result;
   }
 }
@@ -154,27 +177,44 @@ int unlinkRetrying(const char* name) {
   }
 }
 
+int unlinkatRetrying(int folder, const char* name) {
+  for (;;) {
+    const int result = ::unlinkat(folder, name, 0);
+    if (result == 0 || errno != EINTR) return result;
+  }
+}
+
 void setError(int* error, int value) {
   if (error != nullptr) *error = value;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The temporary output and the signals that must not leave it behind. The handler reads only
-// this record, whose name is complete before active is set.
+// this record, whose name is complete before active is set. Once the temporary file has taken
+// the output's place (committed), a signal only waits: the conversion ends with its own status.
 
-constexpr int CAUGHT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int CAUGHT_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU};
 constexpr int CAUGHT_COUNT = sizeof CAUGHT_SIGNALS / sizeof CAUGHT_SIGNALS[0];
 
 struct PendingTemp {
-  char name[PATH_MAX + NAME_LIMIT + 2];
-  volatile sig_atomic_t active;
+  int folder;                        // the output's folder, which the name is relative to
+  char name[NAME_LIMIT + 1];         // the temporary file's own name in it
+  volatile sig_atomic_t active;      // the temporary file exists
+  volatile sig_atomic_t committed;   // it has taken the output's place
+  volatile sig_atomic_t lateSignal;  // the first signal after that, 0 when none came
+  bool handling;                     // the handlers are installed
   struct sigaction previous[CAUGHT_COUNT];
   bool installed[CAUGHT_COUNT];
 };
 PendingTemp Pending;
 
 void onSignal(int signal) {
-  if (Pending.active) ::unlink(Pending.name);
+  if (Pending.committed) {
+    if (Pending.lateSignal == 0) Pending.lateSignal = signal;
+    return;
+  }
+  if (Pending.active) ::unlinkat(Pending.folder, Pending.name, 0);
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -200,8 +240,13 @@ sigset_t blockCaught() {
 
 void restoreMask(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before, nullptr); }
 
-// A signal the user has chosen to ignore (nohup) stays ignored.
+// A signal the user has chosen to ignore (nohup) stays ignored. The handlers stay from one
+// output to the next until removeHandlers; a fresh output is not committed.
 void installHandlers() {
+  Pending.committed = 0;
+  Pending.lateSignal = 0;
+  if (Pending.handling) return;
+  Pending.handling = true;
   for (int i = 0; i < CAUGHT_COUNT; ++i) {
     struct sigaction current {};
     sigaction(CAUGHT_SIGNALS[i], nullptr, &current);
@@ -215,11 +260,20 @@ void installHandlers() {
   }
 }
 
-void removeHandlers() {
+// Puts back the handling the program started with; returns the signal that came after the
+// commit (0 when none), which the caller may then deliver.
+int removeHandlers() {
+  const sigset_t before = blockCaught();
   for (int i = 0; i < CAUGHT_COUNT; ++i) {
     if (Pending.installed[i]) sigaction(CAUGHT_SIGNALS[i], &Pending.previous[i], nullptr);
     Pending.installed[i] = false;
   }
+  Pending.handling = false;
+  const int late = Pending.lateSignal;
+  Pending.committed = 0;
+  Pending.lateSignal = 0;
+  restoreMask(before);
+  return late;
 }
 
 // Six letters and digits that differ from run to run and from try to try.
@@ -230,7 +284,7 @@ void randomLetters(char* out, unsigned attempt) {
   clock_gettime(CLOCK_REALTIME, &now);
   uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
                (static_cast<uint64_t>(getpid()) << 16) ^ (uint64_t{attempt} * 0x9E3779B97F4A7C15u);
-  for (int i = 0; i < TEMP_RANDOM; ++i) {
+  for (size_t i = 0; i < TEMP_RANDOM_LETTERS; ++i) {
     x ^= x >> 33;
     x *= 0xFF51AFD7ED558CCDu;
     x ^= x >> 29;
@@ -242,15 +296,11 @@ void randomLetters(char* out, unsigned attempt) {
 // Where the output goes.
 
 struct Target {
-  bool direct;       // written in place: a device, a FIFO, an open file of the program
+  bool direct;       // written in place: no regular file (a device, a FIFO, a socket)
   bool exists;       // a regular file is there (its mode is kept)
-  std::string path;  // the file that is replaced, links followed
+  std::string path;  // the name of the file that is replaced, links followed
   struct stat info;  // of the existing file
 };
-
-bool startsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
 
 std::string folderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -259,67 +309,88 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// Follows symbolic links one by one (a link to a name that does not exist yet makes that
-// name). Names in /dev and /proc (devices, /dev/stdout, /proc/self/fd/N) stand for a device or
-// a file the program has open, not for a name to replace: they are written in place, as is
-// anything that is no regular file, and a name that cannot be examined (the open then says
-// why).
-bool findTarget(const char* name, Target* target, int* error) {
-  std::string path = name;
+std::string ownNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows the symbolic links of path one by one to the name they end at (a link to a name that
+// does not exist yet makes that name).
+bool followLinks(std::string* path, struct stat* info, bool* found, int* error) {
   for (int hops = 0;; ++hops) {
-    target->path = path;
-    target->exists = false;
-    target->direct = true;
-    if (startsWith(path, "/dev/") || startsWith(path, "/proc/")) return true;
-    if (lstat(path.c_str(), &target->info) != 0) {
-      target->direct = errno != ENOENT;
-      return true;
-    }
-    if (!S_ISLNK(target->info.st_mode)) {
-      target->direct = !S_ISREG(target->info.st_mode);
-      target->exists = !target->direct;
-      return true;
-    }
+    *found = lstat(path->c_str(), info) == 0;
+    if (!*found || !S_ISLNK(info->st_mode)) return true;
     if (hops == LINK_HOPS) {
       setError(error, ELOOP);
       return false;
     }
     std::string link(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    const ssize_t n = readlink(path->c_str(), link.data(), link.size());
     if (n < 0) {
       setError(error, errno);
       return false;
     }
     link.resize(static_cast<size_t>(n));
-    path = link[0] == '/' ? link : folderOf(path) + "/" + link;
+    *path = link[0] == '/' ? link : folderOf(*path) + "/" + link;
   }
 }
 
-// The temporary name beside path: ".NAME.kalven-" and the random letters.
-std::string tempNameFor(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t fixed = 1 + (sizeof TEMP_MARK - 1) + TEMP_RANDOM;
-  if (base.size() + fixed > NAME_LIMIT) base.resize(NAME_LIMIT - fixed);
-  return folder + "." + base + TEMP_MARK + std::string(TEMP_RANDOM, 'X');
+// What the name stands for is decided by stat, after every link, never by its spelling: only a
+// regular file, or a name that does not exist yet, is replaced through a temporary file; a
+// device, a FIFO or a socket is written in place, and so is a name that cannot be examined
+// (the open then says why). A regular file reached through a link that names no folder entry
+// (/proc/self/fd/N of a file that was deleted) has no name to replace and is written in place.
+bool findTarget(const char* name, Target* target, int* error) {
+  target->path = name;
+  target->exists = false;
+  target->direct = true;
+  struct stat info {};
+  const bool isFile = stat(name, &info) == 0;
+  if (isFile ? !S_ISREG(info.st_mode) : errno != ENOENT) return true;
+  bool found = false;
+  if (!followLinks(&target->path, &target->info, &found, error)) return false;
+  if (!found) {
+    // A name to make, unless the links end at no name although a file is there.
+    target->direct = isFile || errno != ENOENT;
+    return true;
+  }
+  if (!S_ISREG(target->info.st_mode)) return true;  // changed meanwhile: the open decides
+  if (isFile && (target->info.st_dev != info.st_dev || target->info.st_ino != info.st_ino)) {
+    return true;
+  }
+  target->exists = true;
+  target->direct = false;
+  return true;
 }
 
-// Creates the temporary file exclusively, with the existing output's mode (and owner, where
-// the user may give it), else 0666 less the umask. Registers it for the signal handler.
-int createTemp(const Target& target, std::string* tempName) {
-  *tempName = tempNameFor(target.path);
-  if (tempName->size() >= sizeof Pending.name) {
-    errno = ENAMETOOLONG;
-    return -1;
+// Opens the folder of path, to which the temporary file is relative, so that its name fits
+// wherever the output's own name does. A folder that may be written but not read is opened for
+// the names in it only (it cannot be synced then).
+int openFolder(const std::string& path) {
+  const std::string folder = folderOf(path);
+  int fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef O_PATH
+  if (fd < 0 && errno == EACCES) {
+    fd = openRetrying(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
+#endif
+  return fd;
+}
+
+// Creates the temporary file exclusively in folder, with the existing output's mode (and
+// owner, where the user may give it), else 0666 less the umask. Registers it for the signal
+// handler.
+int createTemp(const Target& target, int folder, std::string* tempName) {
+  *tempName = temporaryName<char>(ownNameOf(target.path), NAME_LIMIT);
   const mode_t mode = target.exists ? (target.info.st_mode & 07777) : 0666;
-  for (int attempt = 0; attempt < TEMP_ATTEMPTS; ++attempt) {
-    randomLetters(tempName->data() + tempName->size() - TEMP_RANDOM, attempt);
+  for (unsigned attempt = 0; attempt < TEMP_ATTEMPTS; ++attempt) {
+    randomLetters(tempName->data() + tempName->size() - TEMP_RANDOM_LETTERS, attempt);
     const sigset_t before = blockCaught();
-    const int fd = openRetrying(tempName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd =
+        openatRetrying(folder, tempName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     const int reason = errno;
     if (fd >= 0) {
+      Pending.folder = folder;
       std::memcpy(Pending.name, tempName->c_str(), tempName->size() + 1);
       Pending.active = 1;
     }
@@ -342,30 +413,50 @@ int createTemp(const Target& target, std::string* tempName) {
   return -1;
 }
 
-void forgetTemp(const std::string& tempName, bool remove) {
+void forgetTemp(int folder, const std::string& tempName) {
   const sigset_t before = blockCaught();
-  if (remove) unlinkRetrying(tempName.c_str());
+  unlinkatRetrying(folder, tempName.c_str());
   Pending.active = 0;
   restoreMask(before);
   removeHandlers();
 }
 
-// The folder's entry of a renamed file reaches the disk with the folder. Where the system
-// cannot sync a folder that is no failure of the conversion: the file itself is synced.
-void syncFolder(const std::string& path) {
-  const int fd = openRetrying(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)fsyncRetrying(fd);
-  ::close(fd);
+// Renames the temporary file over the output's name, with the caught signals held back, so
+// that a signal meets either the temporary file or the committed output. Returns 0 or errno.
+int renameIntoPlace(int folder, const std::string& tempName, const std::string& ownName) {
+  const sigset_t before = blockCaught();
+  int reason = 0;
+  for (;;) {
+    if (::renameat(folder, tempName.c_str(), folder, ownName.c_str()) == 0) break;
+    if (errno == EINTR) continue;
+    reason = errno;
+    break;
+  }
+  if (reason == 0) {
+    Pending.committed = 1;
+    Pending.active = 0;
+  }
+  restoreMask(before);
+  return reason;
 }
 
 // What outputOpen leaves in OutputFile::state.
 struct OutputState {
-  int fd;
-  bool direct;
+  int fd = -1;
+  bool direct = true;
+  int folder = -1;  // of a replaced output
   std::string tempName;
-  std::string path;
+  std::string ownName;
+  int writeError = 0;  // the reason of the first write that failed
 };
+
+// The folder's entry of a renamed file reaches the disk with the folder. Where the system
+// cannot sync a folder (EINVAL, ENOTSUP, a folder that may not be read) that is no failure: the
+// file itself is synced. An error of the disk (EIO, ENOSPC, EDQUOT) is one.
+int syncFolder(int folder) {
+  if (fsyncRetrying(folder) == 0) return 0;
+  return errno == EIO || errno == ENOSPC || errno == EDQUOT ? errno : 0;
+}
 
 }  // namespace
 
@@ -449,6 +540,15 @@ std::FILE* fileOpenStaging(int* error) {
   return stream;
 }
 
+// Everything outputOpen may leave behind goes: the stream, the temporary file, the folder.
+void releaseOutput(OutputState* state) {
+  if (state->folder >= 0) {
+    if (!state->tempName.empty()) forgetTemp(state->folder, state->tempName);
+    ::close(state->folder);
+  }
+  release(state);
+}
+
 bool outputOpen(OutputFile& output, const char* name, int* error) {
   output = OutputFile{};
   if (*name == '\0') {
@@ -457,34 +557,46 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
   }
   Target target{};
   if (!findTarget(name, &target, error)) return false;
-  // Replacing a file is a change of its folder, not of the file: a file the user may not write
-  // is refused as opening it for writing would be.
-  if (target.exists && faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-    setError(error, errno);
+  OutputState* state = allocate<OutputState>();
+  if (state == nullptr) {
+    setError(error, ENOMEM);
     return false;
   }
-  OutputState* state = new OutputState{-1, target.direct, "", target.path};
+  state->direct = target.direct;
   if (target.direct) {
     state->fd = openRetrying(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } else {
-    installHandlers();
-    state->fd = createTemp(target, &state->tempName);
-    if (state->fd < 0) {
+    state->ownName = ownNameOf(target.path);
+    state->folder = openFolder(target.path);
+    // Replacing a file is a change of its folder, not of the file: a file the user may not
+    // write is refused as opening it for writing would be.
+    if (state->folder >= 0 && target.exists &&
+        faccessat(state->folder, state->ownName.c_str(), W_OK, AT_EACCESS) != 0) {
       const int reason = errno;
-      removeHandlers();
+      ::close(state->folder);
+      state->folder = -1;
       errno = reason;
+    }
+    if (state->folder >= 0) {
+      installHandlers();
+      state->fd = createTemp(target, state->folder, &state->tempName);
+      if (state->fd < 0) {
+        const int reason = errno;
+        state->tempName.clear();
+        removeHandlers();
+        errno = reason;
+      }
     }
   }
   if (state->fd < 0) {
     setError(error, errno);
-    delete state;
+    releaseOutput(state);
     return false;
   }
-  output.stream = streamOf(state->fd, "wb", !state->direct);
+  output.stream = streamOf(state->fd, "wb", !state->direct, &state->writeError);
   if (output.stream == nullptr) {
     setError(error, errno);
-    if (!state->direct) forgetTemp(state->tempName, true);
-    delete state;
+    releaseOutput(state);
     return false;
   }
   output.state = state;
@@ -503,7 +615,15 @@ bool outputOpenStandard(OutputFile& output, int* error) {
     setError(error, errno);
     return false;
   }
-  output.state = new OutputState{fd, true, "", ""};
+  OutputState* state = allocate<OutputState>();
+  if (state == nullptr) {
+    std::fclose(output.stream);
+    output.stream = nullptr;
+    setError(error, ENOMEM);
+    return false;
+  }
+  state->fd = fd;
+  output.state = state;
   return true;
 }
 
@@ -512,7 +632,9 @@ bool outputCommit(OutputFile& output, int* error) {
   if (state == nullptr) return false;
   int reason = 0;
   errno = 0;
-  if (std::fflush(output.stream) != 0 || std::ferror(output.stream)) reason = errno ? errno : EIO;
+  if (std::fflush(output.stream) != 0 || std::ferror(output.stream)) {
+    reason = state->writeError != 0 ? state->writeError : errno != 0 ? errno : EIO;
+  }
   // A file system that has nothing to sync for this file (EINVAL) is no failure.
   if (reason == 0 && !state->direct && fsyncRetrying(state->fd) != 0 && errno != EINVAL) {
     reason = errno;
@@ -521,26 +643,36 @@ bool outputCommit(OutputFile& output, int* error) {
   if (std::fclose(output.stream) != 0 && reason == 0) reason = errno ? errno : EIO;
   output.stream = nullptr;
   if (!state->direct) {
-    if (reason == 0 && renameRetrying(state->tempName.c_str(), state->path.c_str()) != 0) {
-      reason = errno;
+    if (reason == 0) reason = renameIntoPlace(state->folder, state->tempName, state->ownName);
+    if (reason == 0) {
+      state->tempName.clear();  // it is the output now
+      output.folderError = syncFolder(state->folder);
     }
-    forgetTemp(state->tempName, reason != 0);
-    if (reason == 0) syncFolder(state->path);
   }
-  delete state;
+  releaseOutput(state);
   output.state = nullptr;
   if (reason != 0) setError(error, reason);
   return reason == 0;
 }
 
-void outputAbort(OutputFile& output) {
+int outputAbort(OutputFile& output) {
   OutputState* state = static_cast<OutputState*>(output.state);
-  if (output.stream != nullptr) std::fclose(output.stream);
+  std::FILE* stream = output.stream;
   output.stream = nullptr;
-  if (state == nullptr) return;
-  if (!state->direct) forgetTemp(state->tempName, true);
-  delete state;
   output.state = nullptr;
+  if (state == nullptr) {
+    if (stream != nullptr) std::fclose(stream);
+    return 0;
+  }
+  if (stream != nullptr) std::fclose(stream);  // a write that fails only now says why too
+  const int reason = state->writeError;
+  releaseOutput(state);
+  return reason;
+}
+
+void outputSettle() {
+  const int late = Pending.handling ? removeHandlers() : 0;
+  if (late != 0) raise(late);
 }
 
 bool outputReplaceIsAtomic() { return true; }

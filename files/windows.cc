@@ -17,14 +17,13 @@
 #include <string>
 
 #include "files/files.h"
+#include "files/temp_name.h"
 
 namespace {
 
 // Names at least this long get the \\?\ form, leaving room for the temporary name's suffix.
 constexpr size_t LONG_NAME = MAX_PATH - 40;
 constexpr int NAME_ATTEMPTS = 100;
-constexpr wchar_t TEMP_MARK[] = L".kalven-";
-constexpr size_t TEMP_RANDOM = 6;
 constexpr size_t NAME_LIMIT = 255;  // characters (UTF-16 units) of one name in a folder
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Exit statuses after Ctrl-C or Ctrl-Break, and after the console is closed: 128 + the number
@@ -113,7 +112,7 @@ std::FILE* streamOf(HANDLE handle, int flags, const char* mode, int* error) {
   return stream;
 }
 
-// TEMP_RANDOM letters and digits, others at each call.
+// TEMP_RANDOM_LETTERS letters and digits, others at each call.
 std::wstring randomLetters() {
   static const wchar_t LETTERS[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
   static uint64_t State = 0;
@@ -123,7 +122,7 @@ std::wstring randomLetters() {
     State = static_cast<uint64_t>(now.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 40);
   }
   std::wstring letters;
-  for (size_t i = 0; i < TEMP_RANDOM; ++i) {
+  for (size_t i = 0; i < TEMP_RANDOM_LETTERS; ++i) {
     State = State * 6364136223846793005u + 1442695040888963407u;
     letters.push_back(LETTERS[(State >> 33) % (sizeof LETTERS / sizeof LETTERS[0] - 1)]);
   }
@@ -155,16 +154,13 @@ std::wstring folderOf(const std::wstring& name) {
   return std::wstring();
 }
 
-// The start of the temporary name beside the output target: ".NAME.kalven-", NAME cut so that
-// the whole name stays within NAME_LIMIT, never between the two halves of a surrogate pair.
+// The start of the temporary name beside the output target: ".NAME.kalven-" (files/temp_name.h),
+// the random letters to follow.
 std::wstring temporaryPrefix(const std::wstring& target) {
-  std::wstring own = target.substr(folderOf(target).size());
-  const size_t room = NAME_LIMIT - 1 - (sizeof TEMP_MARK / sizeof TEMP_MARK[0] - 1) - TEMP_RANDOM;
-  if (own.size() > room) {
-    own.resize(room);
-    if (IS_HIGH_SURROGATE(own.back())) own.pop_back();
-  }
-  return L"." + own + TEMP_MARK;
+  const std::wstring own = target.substr(folderOf(target).size());
+  std::wstring name = temporaryName<wchar_t>(own, NAME_LIMIT);
+  name.resize(name.size() - TEMP_RANDOM_LETTERS);
+  return name;
 }
 
 // The name a file's handle has in the end, links followed; the given name when none is known.
@@ -431,14 +427,22 @@ bool outputCommit(OutputFile& output, int* error) {
   return ok;
 }
 
-void outputAbort(OutputFile& output) {
+int outputAbort(OutputFile& output) {
   auto staged = static_cast<StagedOutput*>(output.state);
+  // The C library's streams keep no reason of their own: a stream that failed leaves it in
+  // errno, where the conversion, which stops at a failed write, does not change it.
+  const int reason = output.stream != nullptr && std::ferror(output.stream) ? errno : 0;
   if (output.stream != nullptr) std::fclose(output.stream);
   output = OutputFile{};
-  if (staged == nullptr) return;
-  DeleteFileW(staged->temporary.c_str());
-  setPending(nullptr);
-  delete staged;
+  if (staged != nullptr) {
+    DeleteFileW(staged->temporary.c_str());
+    setPending(nullptr);
+    delete staged;
+  }
+  return reason;
 }
+
+// The console's handler removes only a temporary file; a committed output has none.
+void outputSettle() {}
 
 bool outputReplaceIsAtomic() { return true; }

@@ -63,11 +63,14 @@ size_t takeInput(uint8_t* dest, size_t n) {
   return got;
 }
 
+// Once the output cannot be written, the input is not read on: the conversion ends after the
+// block at hand, whatever the input's size.
 void flushRtf() {
   if (!Rtf.failed && Rtf.used > 0 &&
       std::fwrite(OutputBlock, 1, Rtf.used, Rtf.stream) != Rtf.used) {
     Rtf.failed = true;
   }
+  if (Rtf.failed) Doc.ended = true;
   Rtf.used = 0;
 }
 
@@ -498,8 +501,9 @@ constexpr std::array<ObjectAction, 9> OBJECT_ACTIONS = {{
 void handleObject() {
   const GledType type = readGledObjectFrom(takeInput);
   if (ObjectBuffer.truncated) {
-    // The input is used up: nothing is written for the part that is there.
-    if (!std::ferror(Doc.stream)) {
+    // The input is used up: nothing is written for the part that is there. An input that
+    // could not be read, or is no longer read, has its own report.
+    if (!std::ferror(Doc.stream) && !Rtf.failed) {
       Outcome.badContent = true;
       reportProblem("\nERROR : the Document ends inside a GLED-Object !\n",
                     "ERROR : GLED-Object cut off");

@@ -1,6 +1,7 @@
 #include "rtf/keywords.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "rtf/code_pages.h"
@@ -110,6 +111,7 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"f",             0,     0,   SPECIAL_ACTION,      SPECIAL_FONT},
     {"fcharset",      0,     0,   SPECIAL_ACTION,      SPECIAL_FONT_CHARSET},
     {"deff",          0,     0,   SPECIAL_ACTION,      SPECIAL_DEFAULT_FONT},
+    {"listtext",      0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
     // Words known without effect: style references (so that a \* before them does not skip
     // their group's text), and the groups of objects and shapes, whose result and text are read.
     {"cs",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
@@ -341,7 +343,7 @@ constexpr int rowsOfKind(KeywordKind kind) {
   return n;
 }
 static_assert(rowsOfKind(SET_PROPERTY) == 50 && rowsOfKind(EMIT_CHARACTER) == 24 &&
-              rowsOfKind(SPECIAL_ACTION) == 43 && rowsOfKind(CHANGE_DESTINATION) == 156);
+              rowsOfKind(SPECIAL_ACTION) == 44 && rowsOfKind(CHANGE_DESTINATION) == 156);
 
 constexpr bool rowsFitTheirWords() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -437,33 +439,85 @@ uint8_t* blockBase(uint8_t block) {
 
 constexpr Charset CHARSET_OF_SPECIAL[] = {CHARSET_ANSI, CHARSET_PC, CHARSET_PCA, CHARSET_MAC};
 
+// The parameter of the control word being acted on, modulo 2^16: signed, and as a number of
+// 0-65535.
+int16_t shortParam() { return static_cast<int16_t>(static_cast<uint16_t>(Reader.lastLongParam)); }
+uint16_t unsignedShortParam() { return static_cast<uint16_t>(Reader.lastLongParam); }
+
+constexpr bool isHighSurrogate(uint16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool isLowSurrogate(uint16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// Word writes the glyphs of symbol fonts as U+F020-U+F0FF, the font's byte + 0xF000.
+constexpr bool isSymbolFontGlyph(uint16_t c) { return c >= 0xF020 && c <= 0xF0FF; }
+
 // \uN: the character N (taken modulo 2^16, so that a negative N is N + 65536), placed; then the
 // next \ucN items of fallback are skipped. A character without a place leaves its fallback as
-// the text, or is a '?' when the file gives none (\uc0). \u without digits does nothing.
+// the text, or is a '?' when the file gives none (\uc0). A surrogate pair is one character, a
+// '?' for its first half (whose fallback is skipped); the second half, after the first, adds
+// nothing and skips its fallback. In a symbol font (by its
+// \fcharset2 or its name) U+F020-U+F0FF is the font's byte N - 0xF000, read as the font's text,
+// and in a list label in such a font every character but the digits, '.', '(' and ')' is the
+// bullet. \u without digits does nothing.
 RtfResult placeUnicodeWord() {
   if (!Reader.wordHasParam) return RTF_OK;
-  const Placement placed = placeUnicode(static_cast<uint16_t>(Reader.lastLongParam));
+  const uint16_t c = unsignedShortParam();
+  const bool pairEnds = Reader.pending == PENDING_LOW_SURROGATE && isLowSurrogate(c);
+  Reader.pending = 0;
+  if (pairEnds) {
+    Reader.fallbackLeft = Reader.unicodeSkip;
+    return RTF_OK;
+  }
+  const bool symbolFont = (currentFontSet() & (FONT_SYMBOL_CHARSET | FONT_NAME_BITS)) != 0;
+  if (symbolFont && (isSymbolFontGlyph(c) || Reader.textRoute == ROUTE_LIST_LABEL)) {
+    const RtfResult r = isSymbolFontGlyph(c) ? emitTextByte(static_cast<uint8_t>(c - 0xF000))
+                        : c < 0x80           ? emitTextByte(static_cast<uint8_t>(c))
+                                             : emitTextChar(LABEL_BULLET);
+    Reader.fallbackLeft = Reader.unicodeSkip;
+    return r;
+  }
+  if (isHighSurrogate(c)) {
+    Reader.pending = PENDING_LOW_SURROGATE;
+    Reader.fallbackLeft = Reader.unicodeSkip;
+    return emitChar('?');
+  }
+  const Placement placed = placeUnicode(c);
   if (placed.length == UNPLACED) return Reader.unicodeSkip == 0 ? emitChar('?') : RTF_OK;
   for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
   Reader.fallbackLeft = Reader.unicodeSkip;
   return RTF_OK;
 }
 
-// The font that the parameter of \fN or \deffN names; a number outside the font table's range
-// names a font without a declaration.
+// The font that the parameter of \fN or \deffN names, modulo 2^16; a negative number names a
+// font without a declaration (the font table's range is that of the positive ones).
+static_assert(FONT_NUMBERS == INT16_MAX + 1);
 uint16_t fontNumber() {
-  const int32_t n = Reader.lastLongParam;
-  return n >= 0 && n < FONT_NUMBERS ? static_cast<uint16_t>(n)
-                                    : static_cast<uint16_t>(FONT_NUMBERS);
+  const int16_t n = shortParam();
+  return n >= 0 ? static_cast<uint16_t>(n) : static_cast<uint16_t>(FONT_NUMBERS);
 }
 
-// \fN and \fcharsetN in the font table: the font being declared, and its character set.
+// \fN and \fcharsetN in the font table: the font being declared, and its character set (a
+// symbol font keeps what its name said).
 void declareFont(uint16_t id) {
   if (!Reader.wordHasParam) return;
   if (id == SPECIAL_FONT) {
     Reader.declaredFont = fontNumber();
+    Reader.fontNameLength = 0;
   } else if (id == SPECIAL_FONT_CHARSET && Reader.declaredFont < FONT_NUMBERS) {
-    Reader.fontSets[Reader.declaredFont] = fontSetOfFcharset(Reader.lastLongParam);
+    const uint16_t fcharset = unsignedShortParam();
+    FontSet& set = Reader.fontSets[Reader.declaredFont];
+    set = static_cast<FontSet>((set & FONT_NAME_BITS) | fontSetOfFcharset(fcharset) |
+                               (fcharset == 2 ? FONT_SYMBOL_CHARSET : 0));
+  }
+}
+
+// In the font table, a group that \* or a destination word opens holds no font's name (\* is
+// not obeyed there: the whole table is skipped already).
+void leaveFontNames(int row) {
+  if (row < 0) return;
+  const KeywordEntry& entry = KEYWORD_TABLE[row];
+  if (entry.kind == CHANGE_DESTINATION ||
+      (entry.kind == SPECIAL_ACTION && entry.code == SPECIAL_SKIP_IF_UNKNOWN)) {
+    Reader.fontTable = FONT_TABLE_OTHER;
+    updateTextRoute();
   }
 }
 
@@ -499,7 +553,11 @@ void enterDestination(uint16_t code) {
       break;
     case DEST_PN_BEFORE:
     case DEST_PN_AFTER:
-      if (from == DEST_PN) to = static_cast<Destination>(code);
+      if (from == DEST_PN) {
+        to = static_cast<Destination>(code);
+        Reader.listLabel = 1;  // the number's texts are a list label
+        updateTextRoute();
+      }
       break;
   }
   Reader.destination = to;
@@ -511,6 +569,8 @@ int findKeyword(std::string_view word) { return word.empty() ? -1 : findInIndex(
 
 RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
   const int row = findKeyword(word);
+  if (Reader.fontTable == FONT_TABLE_NAMES) [[unlikely]]
+    leaveFontNames(row);
   if (row < 0) {
     if (Reader.skipIfUnknown) Reader.destination = DEST_SKIP;
     Reader.skipIfUnknown = 0;
@@ -572,18 +632,19 @@ RtfResult applySpecial(uint16_t id) {
       Reader.charset = CHARSET_OF_SPECIAL[id - SPECIAL_ANSI];
       return RTF_OK;
     case SPECIAL_CODE_PAGE:
-      if (Reader.wordHasParam) Reader.charset = charsetOfCodePage(Reader.lastLongParam);
+      if (Reader.wordHasParam) Reader.charset = charsetOfCodePage(unsignedShortParam());
       return RTF_OK;
     case SPECIAL_UNICODE:
       return placeUnicodeWord();
     case SPECIAL_UNICODE_SKIP: {
-      const int32_t items = Reader.wordHasParam ? Reader.lastLongParam : 0;
+      const int16_t items = Reader.wordHasParam ? shortParam() : int16_t{0};
       Reader.unicodeSkip = static_cast<uint8_t>(items < 0 ? 0 : items > 255 ? 255 : items);
       return RTF_OK;
     }
     case SPECIAL_PLAIN:
       Reader.charProps = CharProps{};
       Reader.font = FONT_DEFAULT;
+      updateTextRoute();
       return RTF_OK;
     case SPECIAL_CELL:
       endTableCell();
@@ -603,16 +664,24 @@ RtfResult applySpecial(uint16_t id) {
       return RTF_OK;
     case SPECIAL_FONT_TABLE:
       Reader.destination = DEST_SKIP;
-      Reader.fontTable = 1;
+      Reader.fontTable = FONT_TABLE_NAMES;
       Reader.declaredFont = FONT_DEFAULT;
+      Reader.fontNameLength = 0;
+      updateTextRoute();
       return RTF_OK;
     case SPECIAL_FONT:
       if (Reader.wordHasParam) Reader.font = fontNumber();
+      updateTextRoute();
       return RTF_OK;
     case SPECIAL_FONT_CHARSET:  // only in the font table
       return RTF_OK;
     case SPECIAL_DEFAULT_FONT:
       if (Reader.wordHasParam) Reader.defaultFont = fontNumber();
+      updateTextRoute();
+      return RTF_OK;
+    case SPECIAL_LIST_LABEL:
+      Reader.listLabel = 1;
+      updateTextRoute();
       return RTF_OK;
     case SPECIAL_KNOWN:
       return RTF_OK;
@@ -623,6 +692,9 @@ RtfResult applySpecial(uint16_t id) {
       markEndnote();
       return RTF_OK;
     case SPECIAL_PN_TEXT:
+      // A list label like \listtext, and the paragraph's own.
+      Reader.listLabel = 1;
+      updateTextRoute();
       markParagraphLabel();
       return RTF_OK;
     case SPECIAL_PN_LEVEL_BODY:

@@ -23,7 +23,7 @@ struct KeywordEntry {
   uint16_t code;
 };
 
-constexpr int KEYWORD_COUNT = 273;
+constexpr int KEYWORD_COUNT = 274;
 extern const std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE;
 
 // Property blocks, as PropertyEntry::block names them.
@@ -91,20 +91,21 @@ enum SpecialId : uint16_t {
   SPECIAL_FONT_CHARSET = 17,  // \fcharsetN
   SPECIAL_DEFAULT_FONT = 18,  // \deffN
   SPECIAL_KNOWN = 19,         // a word known without effect: a \* before it skips nothing
-  SPECIAL_NOTE_MARK = 20,     // \chftn
-  SPECIAL_ENDNOTE = 21,       // \ftnalt
-  SPECIAL_PN_TEXT = 22,       // \pntext: a paragraph's own label
+  SPECIAL_LIST_LABEL = 20,    // \listtext: a list item's label (as \pntext, \pntxtb, \pntxta are)
+  SPECIAL_NOTE_MARK = 21,     // \chftn
+  SPECIAL_ENDNOTE = 22,       // \ftnalt
+  SPECIAL_PN_TEXT = 23,       // \pntext: a paragraph's own label
   // The words of a \pn group, in this order (rtf/notes.h).
-  SPECIAL_PN_LEVEL_BODY = 23,    // \pnlvlbody
-  SPECIAL_PN_LEVEL = 24,         // \pnlvlN
-  SPECIAL_PN_BULLET = 25,        // \pnlvlblt
-  SPECIAL_PN_CONTINUE = 26,      // \pnlvlcont
-  SPECIAL_PN_DECIMAL = 27,       // \pndec
-  SPECIAL_PN_UPPER_LETTER = 28,  // \pnucltr
-  SPECIAL_PN_LOWER_LETTER = 29,  // \pnlcltr
-  SPECIAL_PN_UPPER_ROMAN = 30,   // \pnucrm
-  SPECIAL_PN_LOWER_ROMAN = 31,   // \pnlcrm
-  SPECIAL_PN_START = 32,         // \pnstartN
+  SPECIAL_PN_LEVEL_BODY = 24,    // \pnlvlbody
+  SPECIAL_PN_LEVEL = 25,         // \pnlvlN
+  SPECIAL_PN_BULLET = 26,        // \pnlvlblt
+  SPECIAL_PN_CONTINUE = 27,      // \pnlvlcont
+  SPECIAL_PN_DECIMAL = 28,       // \pndec
+  SPECIAL_PN_UPPER_LETTER = 29,  // \pnucltr
+  SPECIAL_PN_LOWER_LETTER = 30,  // \pnlcltr
+  SPECIAL_PN_UPPER_ROMAN = 31,   // \pnucrm
+  SPECIAL_PN_LOWER_ROMAN = 32,   // \pnlcrm
+  SPECIAL_PN_START = 33,         // \pnstartN
 };
 
 // The row of KEYWORD_TABLE whose name is word, or -1, through a hash index built from the table

@@ -204,6 +204,7 @@ struct RtfInput {
   const uint8_t* pos;
   const uint8_t* end;
   bool ended;
+  bool stopped;  // ended by stopReading
   bool hasPushedBack;
   uint8_t pushedBack;
   uint8_t block[RTF_INPUT_BLOCK_SIZE];
@@ -284,6 +285,7 @@ void startInput(std::FILE* in) {
   Input.pos = Input.block;
   Input.end = Input.block;
   Input.ended = false;
+  Input.stopped = false;
   Input.hasPushedBack = false;
 }
 
@@ -340,30 +342,103 @@ int hexDigitValue(int c) {
   return -1;
 }
 
+}  // namespace
+
+// What the font table declares of the current font (at first, and after \plain, the default
+// font's).
+FontSet currentFontSet() {
+  const uint16_t font = Reader.font == FONT_DEFAULT ? Reader.defaultFont : Reader.font;
+  return font < FONT_NUMBERS ? Reader.fontSets[font] : FONT_SET_DOCUMENT;
+}
+
+namespace {
+
+// Reader.textRoute from what it depends on; most text has no route, which is quickly seen.
+[[gnu::always_inline]] inline void refreshTextRoute() {
+  TextRoute route = ROUTE_PLAIN;
+  if (Reader.fontTable != FONT_TABLE_NONE) [[unlikely]] {
+    if (Reader.fontTable == FONT_TABLE_NAMES) route = ROUTE_FONT_NAME;
+  } else if (const FontSet set = currentFontSet();
+             (set & (FONT_SYMBOL_CHARSET | FONT_NAME_BITS)) != 0) [[unlikely]] {
+    if (Reader.listLabel) {
+      route = ROUTE_LIST_LABEL;
+    } else if (set & FONT_SYMBOL_CHARSET) {
+      route = ROUTE_SYMBOL_FONT;
+    }
+  }
+  Reader.textRoute = route;
+}
+
 // The character set of the text's bytes: the current font's where the font table declares one
 // and the document's set is translated, otherwise the document's.
 Charset textCharset() {
   if (keepsHighBytes()) return Reader.charset;
-  const uint16_t font = Reader.font == FONT_DEFAULT ? Reader.defaultFont : Reader.font;
-  const FontSet set = font < FONT_NUMBERS ? Reader.fontSets[font] : FONT_SET_DOCUMENT;
+  const FontSet set = currentFontSet() & FONT_CHARSET_BITS;
   return set == FONT_SET_DOCUMENT ? Reader.charset : static_cast<Charset>(set - 1);
 }
 
-// A byte of the text's character set: from 0x80 up, the character it stands for, placed. In a
-// double-byte set the byte after a lead byte is the rest of its character, a '?' like the lead
-// byte whatever its value: a trail byte in the ASCII range is no letter of the text.
-RtfResult emitTextByte(uint8_t c) {
-  if (Reader.leadByte != 0) [[unlikely]] {
-    Reader.leadByte = 0;
-    if (isTrailByte(c)) return emitChar('?');
+void emitPlacement(const Placement& placed) {
+  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
+}
+
+// A byte of a font's name in the font table: the name ends at ';' and says whether the font
+// being declared is a symbol font.
+void noteFontNameByte(uint8_t c) {
+  if (c == ';') {
+    const std::string_view name(Reader.fontName,
+                                Reader.fontNameLength <= FONT_NAME_MAX ? Reader.fontNameLength : 0);
+    if (Reader.declaredFont < FONT_NUMBERS) {
+      FontSet& set = Reader.fontSets[Reader.declaredFont];
+      set = static_cast<FontSet>((set & ~FONT_NAME_BITS) | symbolFontOfName(name));
+    }
+    Reader.fontNameLength = 0;
+  } else if (Reader.fontNameLength < FONT_NAME_MAX) {
+    Reader.fontName[Reader.fontNameLength++] = static_cast<char>(c);
+  } else {
+    Reader.fontNameLength = FONT_NAME_MAX + 1;
   }
+}
+
+// A text byte where Reader.textRoute is not ROUTE_PLAIN.
+RtfResult emitRoutedByte(uint8_t c) {
+  switch (Reader.textRoute) {
+    case ROUTE_FONT_NAME:
+      noteFontNameByte(c);
+      return RTF_OK;
+    case ROUTE_LIST_LABEL:
+      return emitTextChar(staysInListLabel(c) ? c : LABEL_BULLET);
+    case ROUTE_SYMBOL_FONT:
+      if (c < 0x20) return emitTextChar(c);
+      emitPlacement(placeSymbolFontByte(currentFontSet(), c));
+      return RTF_OK;
+    case ROUTE_PLAIN:
+      break;
+  }
+  return emitTextChar(c);
+}
+
+}  // namespace
+
+// A byte of the text's character set: from 0x80 up, the character it stands for, placed. In a
+// double-byte set a lead byte is the '?' of its whole character, and the byte after it the rest
+// of that character, whatever its value: a trail byte in the ASCII range is no letter of the
+// text.
+RtfResult emitTextByte(uint8_t c) {
+  if (Reader.pending != 0) [[unlikely]] {
+    const bool trails = Reader.pending == PENDING_TRAIL_BYTE && isTrailByte(c);
+    Reader.pending = 0;
+    if (trails) return RTF_OK;
+  }
+  if (Reader.textRoute != ROUTE_PLAIN) [[unlikely]]
+    return emitRoutedByte(c);
   if (c < 0x80) return emitTextChar(c);
   const Charset set = textCharset();
-  const Placement& placed = placeHighByte(set, c);
-  for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
-  Reader.leadByte = isLeadByte(set, c);
+  emitPlacement(placeHighByte(set, c));
+  Reader.pending = isLeadByte(set, c) ? PENDING_TRAIL_BYTE : 0;
   return RTF_OK;
 }
+
+namespace {
 
 RtfResult takeHexDigit(int c) {
   const int digit = hexDigitValue(c);
@@ -378,6 +453,24 @@ RtfResult takeHexDigit(int c) {
     return RTF_OK;
   }
   return emitTextByte(v);
+}
+
+// The start of a run of plain text [first, last) where a character is pending or fallback is
+// still to be skipped, or the whole run where the text route reads it byte by byte. Returns
+// where the rest of the run, to be emitted as it is, begins.
+[[gnu::noinline]] const uint8_t* takeRunSpecially(const uint8_t* first, const uint8_t* last) {
+  if (Reader.pending == PENDING_TRAIL_BYTE) {
+    Reader.pending = 0;
+    if (isTrailByte(*first)) ++first;
+  }
+  const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
+  Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
+  first += skipped;
+  if (first != last) Reader.pending = 0;
+  if (Reader.textRoute != ROUTE_PLAIN) {
+    for (; first != last; ++first) (void)emitRoutedByte(*first);
+  }
+  return first;
 }
 
 // One control word or symbol of a \uN fallback, skipped: a \' escape takes its two digits
@@ -478,10 +571,16 @@ RtfResult actOnControl(const ControlScan& scan) {
     Reader.lastLongParam = static_cast<int32_t>(value);
   }
   Reader.wordHasParam = scan.hasParam;
-  // A lead byte's character ends at any control but the \' escape of its trail byte.
-  if (Reader.leadByte != 0 && !(scan.length == 1 && scan.text[0] == '\'')) [[unlikely]]
-    Reader.leadByte = 0;
   const std::string_view word(scan.text, scan.length);
+  // A lead byte's character ends at any control but the \' escape of its trail byte; the first
+  // half of a surrogate pair waits, past its fallback, for the \uN of the second.
+  if (Reader.pending != 0) [[unlikely]] {
+    const char only = scan.length == 1 ? scan.text[0] : '\0';
+    const bool waits = Reader.pending == PENDING_TRAIL_BYTE
+                           ? only == '\''
+                           : Reader.fallbackLeft != 0 || only == 'u';
+    if (!waits) Reader.pending = 0;
+  }
   if (Reader.fallbackLeft != 0) [[unlikely]]
     return skipControl(word);
   return lookupKeyword(word, param, scan.hasParam);
@@ -507,14 +606,22 @@ RtfResult endOfDocument() {
 
 }  // namespace
 
+void updateTextRoute() { refreshTextRoute(); }
+
 void resetReader() {
   Reader = ReaderState{};
   Hex = {0, 2};
 }
 
+void stopReading() {
+  Input.stopped = true;
+  endInput();
+}
+
 RtfResult parseRtfFile(std::FILE* rtf) {
   resetReader();
   const RtfResult result = parseRtfStream(rtf);
+  if (Input.stopped) return RTF_OK;  // cut short by the writer: no fault of the input
   if (result != RTF_OK) reportParseError(static_cast<int>(result));
   return result;
 }
@@ -524,24 +631,15 @@ RtfResult parseRtfStream(std::FILE* in) {
   Hex = {0, 2};
   for (;;) {
     // Plain text straight from the block, handed on as one run (after the trail byte of a
-    // lead byte, a '?', or the fallback bytes of a \uN that are still to be skipped).
+    // lead byte, or the fallback bytes of a \uN that are still to be skipped; byte by byte
+    // where the text route says so).
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
       const uint8_t* first = Input.pos;
       const uint8_t* const last = keepsHighBytes() ? findRunStop<false>(first, Input.end)
                                                    : findRunStop<true>(first, Input.end);
       if (last != first) {
-        if ((Reader.fallbackLeft | Reader.leadByte) != 0) [[unlikely]] {
-          if (Reader.leadByte != 0) {
-            Reader.leadByte = 0;
-            if (isTrailByte(*first)) {
-              (void)emitChar('?');
-              ++first;
-            }
-          }
-          const size_t skipped = std::min<size_t>(Reader.fallbackLeft, last - first);
-          Reader.fallbackLeft = static_cast<uint8_t>(Reader.fallbackLeft - skipped);
-          first += skipped;
-        }
+        if ((Reader.fallbackLeft | Reader.pending | Reader.textRoute) != 0) [[unlikely]]
+          first = takeRunSpecially(first, last);
         Input.pos = last;
         if (last != first) emitRun(first, static_cast<size_t>(last - first));
         continue;
@@ -600,7 +698,7 @@ RtfResult openGroup() {
   if (RtfResult r = Reader.groups.push(Reader); r != RTF_OK) return r;
   Reader.mode = MODE_TEXT;
   Reader.fallbackLeft = 0;
-  Reader.leadByte = 0;
+  Reader.pending = 0;
   ++Reader.groupDepth;
   return RTF_OK;
 }
@@ -611,7 +709,8 @@ RtfResult closeGroup() {
   static_cast<GroupState&>(Reader) = Reader.groups.top();
   Reader.groups.pop();
   Reader.fallbackLeft = 0;
-  Reader.leadByte = 0;
+  Reader.pending = 0;
+  refreshTextRoute();
   --Reader.groupDepth;
   // Leaving a destination (not a group inside one).
   if (closing != Reader.destination) [[unlikely]] {

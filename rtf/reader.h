@@ -52,11 +52,32 @@ enum Charset : uint16_t {
   CHARSET_MAC = 3,    // Mac Roman: \mac, \ansicpg10000
   CHARSET_437 = 4,    // \ansicpg437
   CHARSET_OTHER = 5,  // any other \ansicpgN: '?' for every byte above 0x7F
-  // Double-byte sets, '?' for each character above 0x7F: a lead byte and the byte after it
+  // Double-byte sets, one '?' for each character above 0x7F: a lead byte and the byte after it
   // are one character.
   CHARSET_SHIFT_JIS = 6,    // \ansicpg932: lead bytes 0x81-0x9F and 0xE0-0xFC
   CHARSET_DOUBLE_BYTE = 7,  // \ansicpg936, 949, 950 (GB2312, Hangul, Big5): leads 0x81-0xFE
+  // The other code pages whose bytes are translated, by their numbers.
+  CHARSET_874 = 8,
+  CHARSET_1250 = 9,
+  CHARSET_1251 = 10,
+  CHARSET_1253 = 11,
+  CHARSET_1254 = 12,
+  CHARSET_1255 = 13,
+  CHARSET_1256 = 14,
+  CHARSET_1257 = 15,
+  CHARSET_1258 = 16,
+  CHARSET_MAC_GREEK = 17,             // 10006
+  CHARSET_MAC_CYRILLIC = 18,          // 10007
+  CHARSET_MAC_CENTRAL_EUROPEAN = 19,  // 10029
+  CHARSET_MAC_ICELANDIC = 20,         // 10079
+  CHARSET_MAC_TURKISH = 21,           // 10081
+  CHARSET_852 = 22,
+  CHARSET_860 = 23,
+  CHARSET_863 = 24,
+  CHARSET_865 = 25,
+  CHARSET_866 = 26,
 };
+constexpr int CHARSET_COUNT = 27;
 
 // Fonts: the font table declares each font's character set (\fcharsetN), and the current font
 // (\fN, at first and after \plain the default font \deffN) decides the set of the text's bytes,
@@ -64,10 +85,18 @@ enum Charset : uint16_t {
 // numbers from FONT_NUMBERS up have no declaration and take the document's set.
 constexpr int FONT_NUMBERS = 32768;
 constexpr uint16_t FONT_DEFAULT = 0xFFFF;  // the current font is the default font
-// A font's character set as the font table declares it: FONT_SET_DOCUMENT (also for a font not
-// declared) takes the document's, any other value is 1 + its Charset.
+// What the font table declares of a font: its character set in the low bits (FONT_SET_DOCUMENT,
+// also for a font not declared, takes the document's; any other value is 1 + its Charset), and
+// whether it is a symbol font, by its \fcharset2 and by its name (rtf/code_pages.h).
 using FontSet = uint8_t;
 constexpr FontSet FONT_SET_DOCUMENT = 0;
+constexpr FontSet FONT_CHARSET_BITS = 0x1F;
+constexpr FontSet FONT_SYMBOL_CHARSET = 0x20;      // \fcharset2
+constexpr FontSet FONT_NAMED_SYMBOL = 0x40;        // "Symbol"
+constexpr FontSet FONT_NAMED_DINGBATS = 0x80;      // "Zapf Dingbats"
+constexpr FontSet FONT_NAMED_OTHER_SYMBOL = 0xC0;  // Wingdings, Webdings, OpenSymbol, StarSymbol
+constexpr FontSet FONT_NAME_BITS = 0xC0;
+static_assert(CHARSET_COUNT + 1 <= FONT_CHARSET_BITS);
 
 // The four property blocks, saved and restored with every group. Only bold and underline
 // reach the Memo document; the rest is kept so that groups restore it faithfully.
@@ -106,6 +135,28 @@ struct DocumentProps {
   bool operator==(const DocumentProps&) const = default;
 };
 
+// Where in the font table the reader is: its text is the fonts' names, but for the groups that
+// a \* or a destination word opens there (\panose, \falt, ...).
+enum FontTablePart : uint8_t {
+  FONT_TABLE_NONE = 0,
+  FONT_TABLE_NAMES = 1,
+  FONT_TABLE_OTHER = 2,
+};
+
+// How text bytes are read where the plain way does not hold (Reader.textRoute): a font's name
+// in the font table, a symbol font's glyphs, or a list label in a symbol font.
+enum TextRoute : uint8_t {
+  ROUTE_PLAIN = 0,
+  ROUTE_FONT_NAME = 1,
+  ROUTE_SYMBOL_FONT = 2,
+  ROUTE_LIST_LABEL = 3,
+};
+// The second half of a character the reader waits for (Reader.pending).
+constexpr uint8_t PENDING_TRAIL_BYTE = 1;     // a double-byte set's lead byte was read
+constexpr uint8_t PENDING_LOW_SURROGATE = 2;  // the latest \uN was the first half of a pair
+
+constexpr int FONT_NAME_MAX = 24;  // a longer name is none that the reader knows
+
 // Everything an opening brace saves and its closing brace restores, saved and restored whole: a
 // plain struct of fields (another field needs nothing else here), compared field by field.
 struct GroupState {
@@ -116,8 +167,9 @@ struct GroupState {
   Destination destination;
   ReaderMode mode;
   uint8_t unicodeSkip = 1;       // \ucN: fallback items after \uN
-  uint8_t fontTable;             // in the font table: \fN and \fcharsetN declare fonts
+  uint8_t fontTable;             // FontTablePart: \fN and \fcharsetN declare fonts there
   uint16_t font = FONT_DEFAULT;  // \fN: the current font
+  uint8_t listLabel;             // in a list label (\listtext, \pntext, \pntxtb, \pntxta)
   bool operator==(const GroupState&) const = default;
 };
 
@@ -172,7 +224,8 @@ constexpr int GROUP_STACK_BLOCKS = 128;  // 8 MiB of records
 struct ReaderState : GroupState {
   Charset charset;               // not saved with groups
   uint8_t fallbackLeft;          // fallback items of the latest \uN still to skip
-  uint8_t leadByte;              // a double-byte set's lead byte was read: the next byte trails
+  uint8_t pending;               // PENDING_TRAIL_BYTE, PENDING_LOW_SURROGATE or 0
+  TextRoute textRoute;           // by the current font, list label and font table part
   uint8_t discardEscape;         // the \' or \bin data in progress is a skipped item
   uint8_t fieldResultSkipped;    // the field's \fldrslt is left out: its field was placed
   int64_t fieldDepth;            // the group depth of that field
@@ -189,8 +242,22 @@ struct ReaderState : GroupState {
   uint16_t defaultFont = FONT_DEFAULT;
   uint16_t declaredFont = FONT_DEFAULT;
   std::array<FontSet, FONT_NUMBERS> fontSets;
+  uint8_t fontNameLength;  // FONT_NAME_MAX + 1 for a longer name
+  char fontName[FONT_NAME_MAX];
 };
 extern ReaderState Reader;
+
+// What the font table declares of the current font (at first, and after \plain, the default
+// font's).
+FontSet currentFontSet();
+
+// A text byte, plain or from a \' escape: read by the character set of the current font or the
+// document, or by Reader.textRoute, and handed to the sink.
+[[nodiscard]] RtfResult emitTextByte(uint8_t c);
+
+// Sets Reader.textRoute from the current font, the list label and the font table part; called
+// wherever one of them changes.
+void updateTextRoute();
 
 // A longer control word is consumed whole and kept to its first 29 letters. Parameters of any
 // number of digits are taken modulo 2^32 (and 2^16 for the 16-bit value) as they are read.
@@ -200,6 +267,10 @@ constexpr int MAX_WORD_LETTERS = 29;
 // text to the sink; reports the error (reportParseError) when the parse stops at one. Returns
 // the result of the parse (what was emitted before an error stays emitted).
 [[nodiscard]] RtfResult parseRtfFile(std::FILE* rtf);
+
+// Ends the input where the reader stands, for a writer that can no longer write: the parse goes
+// no further than the block at hand, and parseRtfFile then reports nothing and returns RTF_OK.
+void stopReading();
 
 // The RTF is read in blocks of this size.
 inline constexpr size_t RTF_INPUT_BLOCK_SIZE = 64 * 1024;

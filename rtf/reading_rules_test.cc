@@ -43,14 +43,15 @@ TEST_F(ReadingRulesTest, CharacterSets) {
       {"\\pca\\'e9\\'9b\xE8", "<E9><9B><E8>"},
       {"\\ansicpg850\\'e9\xD5", "<E9><D5>"},
       {"\\pc\\'9b\\'e1", "<9B><E1>"},
-      {"\\ansicpg437\\'9b\\'e1\\'82\\'e9", "<BD><E1><82>?"},  // cent, sharp s, e acute, Theta
+      {"\\ansicpg437\\'9b\\'e1\\'82\\'e9", "<BD><E1><82>TH"},  // cent, sharp s, e acute, Theta
       // Mac Roman.
       {"\\mac\\'8e\\'d2Mac\\'d3\\'a5\\'e9", "<82>\"Mac\"<FA><D4>"},
       {"\\ansicpg10000 caf\x8e", "caf<82>"},
-      // Code pages whose letters the document cannot hold.
-      {"\\ansicpg1251\\'e9x\xE9", "?x?"},
-      {"\\ansi\\ansicpg932\\'82\\'a0\\'41", "??A"},  // a double-byte character, then A
-      {"\\ansicpg1250 a\\'e9", "a?"},
+      // Central European and Cyrillic: the letters 850 has, the others as Latin letters.
+      {"\\ansicpg1251\\'e9x\xE9", "jxj"},
+      {"\\ansicpg1250 a\\'e9", "a<82>"},
+      // A code page whose letters the document cannot hold: one '?' a character.
+      {"\\ansi\\ansicpg932\\'82\\'a0\\'41", "?A"},  // a double-byte character, then A
       // The last word wins.
       {"\\pca\\ansicpg1252\\'e9", "<82>"},
       {"\\ansicpg1252\\pca\\'e9", "<E9>"},
@@ -66,36 +67,36 @@ const std::string JAPANESE =
 TEST_F(ReadingRulesTest, DoubleByteCharacterSets) {
   expectBodies({
       // Escapes, plain bytes, and the two mixed, in the same text.
-      {"\\ansicpg932\\'83\\'74\\'83\\'40\\'83\\'43\\'83\\'8b.", "????????."},
+      {"\\ansicpg932\\'83\\'74\\'83\\'40\\'83\\'43\\'83\\'8b.", "????."},
       {"\\ansicpg932 \x83t\x83@\x83"
        "C.",
-       "??????."},
-      {"\\ansicpg932\\'83t\x83\\'40.", "????."},
-      {"\\ansicpg932\\'83\\'83\\'83t", "????"},  // a lead byte as the second byte
+       "???."},
+      {"\\ansicpg932\\'83t\x83\\'40.", "??."},
+      {"\\ansicpg932\\'83\\'83\\'83t", "??"},  // a lead byte as the second byte
       // Shift JIS: leads 0x81-0x9F and 0xE0-0xFC; half-width katakana and the rest single.
-      {"\\ansicpg932\\'81A\\'9fB\\'e0C\\'fcD", "????????"},
+      {"\\ansicpg932\\'81A\\'9fB\\'e0C\\'fcD", "????"},
       {"\\ansicpg932\\'b1\\'dfA\\'80B\\'a0C\\'fdD", "??A?B?C?D"},
       // The other three: leads 0x81-0xFE.
-      {"\\ansicpg936\\'d6\\'d0\\'ce\\'c4A", "????A"},
-      {"\\ansicpg949\\'b1\\'dbA\\'feB", "??A??"},
-      {"\\ansicpg950 \xA4\xA4\xA4@x\\'80x", "????x?x"},
+      {"\\ansicpg936\\'d6\\'d0\\'ce\\'c4A", "??A"},
+      {"\\ansicpg949\\'b1\\'dbA\\'feB", "?A?"},
+      {"\\ansicpg950 \xA4\xA4\xA4@x\\'80x", "??x?x"},
       // A byte that cannot follow a lead byte is read as itself.
       {"\\ansicpg932\\'83 t\\'831\\'83\\'0a", "? t?1?<0A>"},
       // A character ends at a brace and at a control other than \', not at a line end.
       {"\\ansicpg932{\\'83}t\\'83{t}", "?t?t"},
       {"\\ansicpg932\\'83\\tab t\\'83\\par t\\'83\\bin1 t", "?<09>t?<CRLF>t?t"},
-      {"\\ansicpg932\\'83\nt\\'83\r\n\\'74x", "????x"},
+      {"\\ansicpg932\\'83\nt\\'83\r\n\\'74x", "??x"},
       // Fonts of the double-byte sets; the Western font of the same file is single-byte.
-      {JAPANESE + "\\'83t\\f1\\'83t", "?\?<9F>t"},
+      {JAPANESE + "\\'83t\\f1\\'83t", "?<9F>t"},
       {"\\ansi{\\fonttbl{\\f0\\fcharset129 K;}{\\f1\\fcharset134 G;}{\\f2\\fcharset136 B;}}"
        "\\f0\\'b1\\'db\\f1\\'d6\\'d0\\f2\\'a4\\'40\\'a4",
-       "???????"},
+       "????"},
       {"\\ansicpg932{\\fonttbl{\\f0\\fcharset238 E;}{\\f1\\fcharset130 J;}}\\f0\\'83t\\f1\\'83t",
        "?t?t"},
       // Word's \uN with the character's two bytes as fallback: placed, the fallback is
-      // skipped whole; unplaced, the fallback is a '?' for each of its bytes.
+      // skipped whole; unplaced, the fallback is the '?' of its character.
       {JAPANESE + "\\uc2\\u8220\\'81\\'67x\\u12501\\'83\\'74x\\u12501\\'83\\'74\\u8221\\'81\\'68",
-       "\"x??x??\""},
+       "\"x?x?\""},
       // \pc and \pca keep their bytes, Japanese font or not.
       {"\\pc\\'83\\'74\x83t", "<83>t<83>t"},
       {"\\pca{\\fonttbl{\\f0\\fcharset128 M;}}\\f0\\'83t", "<83>t"},
@@ -103,11 +104,11 @@ TEST_F(ReadingRulesTest, DoubleByteCharacterSets) {
   // A lead byte at the end of an input block, its second byte at the start of the next.
   const std::string prologue = "\\ansicpg932 ";
   const std::string text(RTF_INPUT_BLOCK_SIZE - prologue.size() - 1, 'a');
-  EXPECT_EQ(text + "??.", bodyOf(prologue + text + "\x83t."));
+  EXPECT_EQ(text + "?.", bodyOf(prologue + text + "\x83t."));
   const Parsed page =
       parseRtf(inDocument(JAPANESE + "{\\header\\'83t\\f1 \\'e9}{\\footer \x83@x}"));
-  EXPECT_EQ("??\x82", page.header);
-  EXPECT_EQ("??x", page.footer);
+  EXPECT_EQ("?\x82", page.header);
+  EXPECT_EQ("?x", page.footer);
 }
 
 TEST_F(ReadingRulesTest, FontCharacterSets) {
@@ -115,8 +116,8 @@ TEST_F(ReadingRulesTest, FontCharacterSets) {
       // The current font's set decides, for \' escapes and plain 8-bit bytes alike.
       {JAPANESE + "\\f1 Mis\\'e9rables caf\xE9", "Mis<82>rables caf<82>"},
       {JAPANESE + "\\f1\\'e9\\f0\\'e9\\f1\\'e9", "<82>?<82>"},
-      {"\\ansi{\\fonttbl{\\f0\\fcharset128 M;}}\\f0\\'e9\\'93\\'e9", "???"},
-      {"\\ansi{\\fonttbl{\\f0\\fcharset238 M;}{\\f1\\fcharset204 M;}}\\f0\\'b3\\f1\\'e9", "??"},
+      {"\\ansi{\\fonttbl{\\f0\\fcharset128 M;}}\\f0\\'e9\\'93\\'e9", "??"},
+      {"\\ansi{\\fonttbl{\\f0\\fcharset238 M;}{\\f1\\fcharset204 M;}}\\f0\\'b3\\f1\\'e9", "lj"},
       // A group restores the font; \plain goes back to the default font.
       {JAPANESE + "{\\f1\\'e9}\\'e9", "<82>?"},
       {JAPANESE + "\\f1\\'e9\\plain\\'e9", "<82>?"},
@@ -128,7 +129,8 @@ TEST_F(ReadingRulesTest, FontCharacterSets) {
       {"\\ansicpg932{\\fonttbl{\\f1 T;}}\\f1\\'e9", "?"},
       {"\\ansicpg932{\\fonttbl{\\fcharset0\\f1 T;}}\\f1\\'e9", "?"},  // set before the font
       {"\\ansicpg932{\\fonttbl{\\f1\\fcharset3 T;}}\\f1\\'e9", "?"},  // no such set
-      // The default set and Symbol take the document's: Symbol's bullet is a middle dot.
+      // The default set and Symbol take the document's set (Symbol reads by its own
+      // encoding, whose bullet is the middle dot).
       {"\\ansicpg932{\\fonttbl{\\f1\\fcharset1 T;}}\\f1\\'e9", "?"},
       {"\\ansi{\\fonttbl{\\f3\\fcharset2 Symbol;}}\\f3\\'b7", "<FA>"},
       // Mac Roman and OEM fonts.
@@ -180,16 +182,133 @@ TEST_F(ReadingRulesTest, UnicodeCharactersAndTheirFallback) {
       {"\\uc0\\u233 x", "<82>x"},
       {"\\uc0\\u29305\\u27530 x", "??x"},  // no place and no fallback: '?'
       {"\\uc1\\u29305 Zx", "Zx"},          // no place: the file's fallback is the text
-      {"\\ansicpg932\\uc2\\u29305\\'93\\'c1x", "??x"},
+      {"\\ansicpg932\\uc2\\u29305\\'93\\'c1x", "?x"},
       {"\\u x", "x"},                  // no number: no character
       {"{\\fonttbl\\u233 ab}c", "c"},  // nothing in a skipped group
   });
 }
 
+// Fonts of the code pages: f1 Central European, f2 Cyrillic, f3 Greek, f4 Turkish, f5 Baltic,
+// f6 Hebrew, f7 Vietnamese, f8 Thai, f9 Arabic.
+const std::string CODE_PAGE_FONTS =
+    "{\\fonttbl{\\f1\\fcharset238 A;}{\\f2\\fcharset204 B;}{\\f3\\fcharset161 C;}"
+    "{\\f4\\fcharset162 D;}{\\f5\\fcharset186 E;}{\\f6\\fcharset177 F;}{\\f7\\fcharset163 G;}"
+    "{\\f8\\fcharset222 H;}{\\f9\\fcharset178 I;}}";
+
+TEST_F(ReadingRulesTest, CodePagesOfFilesAndFonts) {
+  expectBodies({
+      // Central European as the file's set and as a font's: the letters 850 has stay, the
+      // others are their Latin letters ("Článek týdne").
+      {"\\ansicpg1250 \\'c8l\\'e1nek t\\'fddne", "Cl<A0>nek t<EC>dne"},
+      {CODE_PAGE_FONTS + "\\f1\\'c8l\\'e1nek t\\'fddne \\'b3\\'f3d\\'9f",
+       "Cl<A0>nek t<EC>dne l<A2>dz"},
+      // Cyrillic ("Гулько", "У Х В А Л А"), Greek, Turkish, Baltic.
+      {"\\ansicpg1251\\'c3\\'f3\\'eb\\'fc\\'ea\\'ee", "Gul'ko"},
+      {CODE_PAGE_FONTS + "\\f2\\'d3 \\'d5 \\'c2 \\'c0 \\'cb \\'c0 \\'c6", "U H V A L A Z"},
+      {CODE_PAGE_FONTS + "\\f3\\'e1\\'e2\\'e3 \\'d9", "abg O"},
+      {CODE_PAGE_FONTS + "\\f4\\'fe\\'f0\\'dd\\'fd\\'e7", "sgI<D5><87>"},
+      {CODE_PAGE_FONTS + "\\f5\\'e0\\'e8\\'fe", "acz"},
+      // Hebrew, Thai and Arabic letters have no place; Vietnamese's combining tone marks are
+      // left out; Thai's quotes and dashes are Windows'.
+      {CODE_PAGE_FONTS + "\\f6\\'e0\\'e1 \\f9\\'c7 \\f8\\'a1\\'85\\'96", "?? ? ?...-"},
+      {CODE_PAGE_FONTS + "\\f7\\'c3e\\'ec", "Ae"},
+      // The Mac's sets, by number and as fonts; 85-89 are single-byte sets, so the A after
+      // \'e0 is a letter of the text.
+      {"\\ansicpg10006\\'c1\\'e0", "Ny"},
+      {"\\ansicpg10007\\'80 \\ansicpg10029\\'89 \\ansicpg10079\\'a0 \\ansicpg10081\\'da",
+       "A C <ED> G"},
+      {"{\\fonttbl{\\f1\\fcharset85 G;}{\\f2\\fcharset86 T;}{\\f3\\fcharset88 C;}"
+       "{\\f4\\fcharset89 R;}}\\f1\\'e0A\\f2\\'daA\\f3\\'89A\\f4\\'80A",
+       "yAGACAAA"},
+      // Mac Hebrew, Arabic and Thai: a '?' a character; the Mac's double-byte sets.
+      {"{\\fonttbl{\\f1\\fcharset83 H;}{\\f2\\fcharset84 A;}{\\f3\\fcharset87 T;}}"
+       "\\f1\\'e0A\\f2\\'e0A\\f3\\'e0A",
+       "?A?A?A"},
+      {"{\\fonttbl{\\f1\\fcharset78 J;}{\\f2\\fcharset79 K;}{\\f3\\fcharset80 S;}"
+       "{\\f4\\fcharset81 T;}{\\f5\\fcharset82 J;}}"
+       "\\f1\\'82\\'a0A\\f2\\'b1\\'dbA\\f3\\'d6\\'d0A\\f4\\'a4\\'40A\\f5\\'b1\\'dbA",
+       "?A?A?A?A?A"},
+      // DOS: 852, 860, 863, 865, 866.
+      {"\\ansicpg852\\'ac \\ansicpg860\\'84 \\ansicpg863\\'84 \\ansicpg865\\'9b \\ansicpg866\\'80",
+       "C <C6> <B6> <9B> A"},
+      // Plain bytes are read by the same sets.
+      {"\\ansicpg1250 \xC8l\xE1nek", "Cl<A0>nek"},
+      // Numbers of control words are taken modulo 2^16: 66786 is 1250, 65774 is 238, 65537
+      // is 1; a \uc of 65538 skips two items.
+      {"\\ansicpg66786\\'c8", "C"},
+      {"{\\fonttbl{\\f65537\\fcharset65774 A;}}\\f1\\'c8\\f65537\\'c8", "CC"},
+      {"\\deff65537{\\fonttbl{\\f1\\fcharset238 A;}}\\'c8", "C"},
+      {"\\uc65538\\u233 abc\\par d", "<82>c<CRLF>d"},
+      {"\\uc-1\\u233 ab", "<82>ab"},
+  });
+}
+
+TEST_F(ReadingRulesTest, LettersAsLatinLettersAndOneQuestionMarkACharacter) {
+  expectBodies({
+      // Latin, Greek and Cyrillic letters 850 lacks, as \uN.
+      {"\\u268?\\u381?\\u321?\\u7680?\\u7923?", "CZLAy"},
+      {"\\u1043?\\u1091?\\u1083?\\u1100?\\u1082?\\u1086?", "Gul'ko"},
+      {"\\u937?\\u945?\\u8000?\\u1046?\\u1065?", "OaoZS"},
+      // A fallback stays first: Œ is OE, the bullet the middle dot; combining accents are
+      // left out.
+      {"\\u338?\\u8226?e\\u769?x", "OE<FA>ex"},
+      // No place: one '?' (its fallback); a surrogate pair is one character.
+      {"\\u20013?\\uc0\\u20013 x", "??x"},
+      {"\\u-10179?\\u-8984?x", "?x"},
+      {"\\uc0\\u-10179\\u-8984 x", "?x"},
+      {"\\uc2\\u-10179\\'3f\\'3f\\u-8984\\'3f\\'3fx", "?x"},
+      // Halves that make no pair: each one character (the first half's fallback skipped).
+      {"\\u-10179?x\\u-8984?", "?x?"},
+      {"\\u-10179?\\u233?\\u-8984?", "?<82>?"},
+      {"\\u-8984?\\u-8984?", "??"},
+      {"{\\u-10179?}\\u-8984?", "??"},
+  });
+}
+
+// Symbol fonts: f1 Symbol, f2 Zapf Dingbats, f3 Wingdings (all \fcharset2), f4 Symbol and f5
+// OpenSymbol of another set, f0 an ordinary font.
+const std::string SYMBOL_FONTS =
+    "\\ansi{\\fonttbl{\\f0\\fcharset0 Times;}"
+    "{\\f1\\fnil\\fcharset2\\fprq2{\\*\\panose 05050102010706020507}Symbol;}"
+    "{\\f2\\fcharset2 Zapf Dingbats{\\*\\falt Monotype Sorts};}{\\f3\\fcharset2 Wingdings;}"
+    "{\\f4\\fcharset0 Symbol;}{\\f5\\fcharset0 OpenSymbol;}}";
+
+TEST_F(ReadingRulesTest, SymbolFontsAndListLabels) {
+  expectBodies({
+      // Symbol by the Adobe Symbol encoding: Greek as Latin letters, its bullet the middle dot,
+      // ASCII digits and punctuation as they are, and characters without a place a '?'.
+      {SYMBOL_FONTS + "\\f1 abgW 1+(\\'b7\\'a5\\'b3\\'c6", "abgO 1+(<FA>???"},
+      // Word's glyphs of the font as U+F020-U+F0FF, the fallback skipped.
+      {SYMBOL_FONTS + "\\f1\\u-3913\\'b7\\u-4031\\'41", "<FA>A"},
+      // Zapf Dingbats: its bullet shapes (●, ■, ✓) the middle dot, the others a '?'.
+      {SYMBOL_FONTS + "\\f2 ln3A", "<FA><FA><FA>?"},
+      // Any other font of the set: a '?' a character, the space a space.
+      {SYMBOL_FONTS + "\\f3 l \\'a7\\u-3929\\'a7", "? ??"},
+      // Under another set the text reads as today, also in a font named Symbol.
+      {SYMBOL_FONTS + "\\f4 a\\'b7\\f5 a", "a<FA>a"},
+      // A group, \plain and the next \f end it; so does the font table's \f when a font name
+      // holds a group.
+      {SYMBOL_FONTS + "{\\f1 W}W\\f1 W\\plain W\\f1 W\\f0 W", "OWOWOW"},
+      // List labels in symbol fonts: every character a bullet but digits, '.', '(' and ')'.
+      {SYMBOL_FONTS + "{\\listtext\\f3 \\'a7\\tab}x", "<FA><09>x"},
+      {SYMBOL_FONTS + "{\\pntext\\f1\\'b7\\tab}x", "<FA><09>x"},
+      {SYMBOL_FONTS + "{\\listtext\\f5 \\u8226\\'95\\tab}x", "<FA><09>x"},
+      {SYMBOL_FONTS + "{\\listtext\\f3\\u-3929\\'a7\\tab}x", "<FA><09>x"},
+      {SYMBOL_FONTS + "{\\listtext\\f4 1.(2)a\\tab}x", "1.(2)<FA><09>x"},
+      // In another font a label reads as today; the label ends with its group.
+      {SYMBOL_FONTS + "{\\listtext\\f0 o\\tab}{\\f3 o}", "o<09>?"},
+  });
+  const Parsed page =
+      parseRtf(inDocument(SYMBOL_FONTS + "{\\header\\f1 W}{\\footer{\\listtext\\f3 l}x}"));
+  EXPECT_EQ("O", page.header);
+  EXPECT_EQ("\xFAx", page.footer);
+}
+
 TEST(Placements, NoCharacterSetPlacesAByteTheBodyGivesAMeaning) {
   // 0xFF begins an object, codes 0x01-0x04 are fields, CR and LF are paragraph ends.
-  for (Charset set : {CHARSET_ANSI, CHARSET_MAC, CHARSET_437, CHARSET_OTHER, CHARSET_SHIFT_JIS,
-                      CHARSET_DOUBLE_BYTE}) {
+  for (int n = 0; n < CHARSET_COUNT; ++n) {
+    const auto set = static_cast<Charset>(n);
+    if (set == CHARSET_PC || set == CHARSET_PCA) continue;
     for (int b = 0x80; b < 0x100; ++b) {
       const Placement& p = placeHighByte(set, static_cast<uint8_t>(b));
       SCOPED_TRACE(std::to_string(set) + " " + std::to_string(b));

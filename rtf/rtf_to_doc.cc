@@ -54,11 +54,14 @@ struct BodyFile {
 };
 BodyFile Body;
 
+// Once the body cannot be staged, the RTF is not read on: the conversion ends after the block
+// at hand, whatever the input's size.
 void flushBlock() {
-  if (Body.used != 0 && Body.file != nullptr &&
+  if (Body.used != 0 && Body.file != nullptr && !Body.failed &&
       std::fwrite(Body.block, 1, Body.used, Body.file) != Body.used) {
     Body.failed = true;
   }
+  if (Body.failed) stopReading();
   Body.used = 0;
 }
 
@@ -315,7 +318,15 @@ ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE*
   }
 
   resetCharacterSink(staging);
-  if (parseRtfFile(in) != RTF_OK) outcome.badContent = true;
+  const RtfResult parsed = parseRtfFile(in);
+  if (parsed == RTF_ERR_NO_MEMORY) {
+    // Out of memory: the document would lack the rest of the input, and does not replace
+    // the old one.
+    outcome.writeFailed = true;
+    outcome.outOfMemory = true;
+  } else if (parsed != RTF_OK) {
+    outcome.badContent = true;
+  }
   if (std::ferror(in)) {
     reportProblem("\nERROR : the RTF file could not be read completely !", "Unable to read INFILE");
     outcome.badContent = true;

@@ -215,11 +215,11 @@ TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
        {"<AD>Hola<CRLF>Liga espa<A4>ola",
         "Les Mis<82>rables<CRLF>Les difficult<82>s <85> d<82>finir",
         "M<81>nchen<CRLF><99>sterreich",
-        "<CRLF>??????????"
+        "<CRLF>?????"
         "<CRLF><AD>Hola",  // Spanish, five characters of two bytes
-        "<CRLF>??????????"
+        "<CRLF>?????"
         "<CRLF>Les Mis",  // French
-        "<CRLF>????????"
+        "<CRLF>????"
         "<CRLF>M<81>nchen"},  // German
        {"<B3>", "Mis?rables", "?X?", "?y?"}},
       // Mac Roman: the curly quotes of the English line. The Japanese, Chinese and Korean
@@ -227,17 +227,18 @@ TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
       // place: their fallbacks are the text, a '?' for each character.
       {"pub-mac.rtf",
        {"This file has been created by \"Office for Mac\".",
-        "<CRLF>????????????????Office for Mac??????????????"
+        "<CRLF>????????Office for Mac???????"
         "<CRLF>",
-        "<CRLF>??????????\"Office for Mac\"????????"
+        "<CRLF>?????\"Office for Mac\"????"
         "<CRLF>",
-        "<CRLF>?? ?????? \"Office for Mac\"?? ???? ??????????????.<CRLF>"},
+        "<CRLF>? ??? \"Office for Mac\"? ?? ???????.<CRLF>"},
        {"<E3>Office", "<80><F1><80><C7>", "?t?@?C", "?R\""}},
-      // \uN under \uc0: a bullet, dashes and quotes; CJK letters and the list's arrow as '?'.
+      // \uN under \uc0: a bullet, dashes and quotes; CJK letters as '?', the list's arrow as
+      // a bullet.
       {"pub-special-chars.rtf",
        {"?????????????",
-        "?<09><FA><CRLF>?<09>-<CRLF>?<09>-<CRLF>?<09>'<CRLF>?<09>'<CRLF>"
-        "?<09>\"<CRLF>?<09>\"<CRLF>"},
+        "<FA><09><FA><CRLF><FA><09>-<CRLF><FA><09>-<CRLF><FA><09>'<CRLF><FA><09>'<CRLF>"
+        "<FA><09>\"<CRLF><FA><09>\"<CRLF>"},
        {}},
       // Tables: one paragraph per row, cells separated by tabs.
       {"pub-table-word.rtf",

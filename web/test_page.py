@@ -883,7 +883,7 @@ FONTS_CONF = '''<?xml version="1.0"?>
 </fontconfig>
 '''
 PICTURE_ARGS = ['--force-color-profile=srgb', '--font-render-hinting=none', '--disable-lcd-text',
-                '--hide-scrollbars']
+                '--hide-scrollbars', '--lang=en-US']
 
 
 def picture_browser(binary, url, work):
@@ -898,7 +898,8 @@ def picture_browser(binary, url, work):
     conf = os.path.join(folder, 'fonts.conf')
     with open(conf, 'w') as f:
         f.write(FONTS_CONF % {'folder': folder})
-    env = dict(os.environ, FONTCONFIG_FILE=conf)
+    # The browser's own words (the file choosers' buttons) in English whatever the user's.
+    env = dict(os.environ, FONTCONFIG_FILE=conf, LANGUAGE='en_US')
     return Chromium(binary, url, os.path.join(work, 'profile-picture'), extra_args=PICTURE_ARGS,
                     env=env)
 
