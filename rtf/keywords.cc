@@ -45,6 +45,12 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"facingp",       1,     1,   SET_PROPERTY,        PROP_FACING_PAGES},
     {"landscape",     1,     1,   SET_PROPERTY,        PROP_LANDSCAPE},
     {"v",             1,     0,   SET_PROPERTY,        PROP_HIDDEN},
+    {"strike",        1,     0,   SET_PROPERTY,        PROP_STRIKE},
+    {"striked",       1,     0,   SET_PROPERTY,        PROP_STRIKE},
+    {"scaps",         1,     0,   SET_PROPERTY,        PROP_SMALL_CAPS},
+    {"super",         VERTICAL_SUPER, 1, SET_PROPERTY,  PROP_VERTICAL},
+    {"sub",           VERTICAL_SUB,   1, SET_PROPERTY,  PROP_VERTICAL},
+    {"nosupersub",    0,     1,   SET_PROPERTY,        PROP_VERTICAL},
     // Every kind of underline is underline; \ulnone ends it.
     {"ulnone",        0,     1,   SET_PROPERTY,        PROP_UNDERLINE},
     {"uld",           1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
@@ -112,14 +118,18 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"fcharset",      0,     0,   SPECIAL_ACTION,      SPECIAL_FONT_CHARSET},
     {"deff",          0,     0,   SPECIAL_ACTION,      SPECIAL_DEFAULT_FONT},
     {"listtext",      0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
+    {"pict",          0,     0,   SPECIAL_ACTION,      SPECIAL_PICTURE},
+    {"object",        0,     0,   SPECIAL_ACTION,      SPECIAL_OBJECT},
+    {"shp",           0,     0,   SPECIAL_ACTION,      SPECIAL_OBJECT},
+    {"trowd",         0,     0,   SPECIAL_ACTION,      SPECIAL_ROW_DEFINITION},
     // Words known without effect: style references (so that a \* before them does not skip
-    // their group's text), and the groups of objects and shapes, whose result and text are read.
+    // their group's text), and the groups of objects and shapes, whose result and text are read
+    // (and whose pictures are counted).
     {"cs",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"ds",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"ts",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
-    {"object",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"result",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
-    {"shp",           0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shppict",       0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shpgrp",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shpinst",       0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shptxt",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
@@ -163,7 +173,6 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"info",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"keywords",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"operator",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
-    {"pict",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"printim",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"private1",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"revtim",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -321,6 +330,9 @@ constexpr std::array<PropertyEntry, PROPERTY_COUNT> PROPERTY_TABLE = {{
     {1, BLOCK_DOCUMENT, offsetof(DocumentProps, landscape)},           // PROP_LANDSCAPE
     {1, BLOCK_PARA,     offsetof(ParaProps, justification)},           // PROP_JUSTIFICATION
     {1, BLOCK_CHAR,     offsetof(CharProps, hidden)},                  // PROP_HIDDEN
+    {1, BLOCK_CHAR,     offsetof(CharProps, strike)},                  // PROP_STRIKE
+    {1, BLOCK_CHAR,     offsetof(CharProps, smallCaps)},               // PROP_SMALL_CAPS
+    {1, BLOCK_CHAR,     offsetof(CharProps, vertical)},                // PROP_VERTICAL
 }};
 // clang-format on
 
@@ -342,8 +354,8 @@ constexpr int rowsOfKind(KeywordKind kind) {
   for (const KeywordEntry& row : KEYWORD_TABLE) n += row.kind == kind;
   return n;
 }
-static_assert(rowsOfKind(SET_PROPERTY) == 50 && rowsOfKind(EMIT_CHARACTER) == 24 &&
-              rowsOfKind(SPECIAL_ACTION) == 44 && rowsOfKind(CHANGE_DESTINATION) == 156);
+static_assert(rowsOfKind(SET_PROPERTY) == 56 && rowsOfKind(EMIT_CHARACTER) == 24 &&
+              rowsOfKind(SPECIAL_ACTION) == 47 && rowsOfKind(CHANGE_DESTINATION) == 155);
 
 constexpr bool rowsFitTheirWords() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -351,7 +363,7 @@ constexpr bool rowsFitTheirWords() {
     if (row.kind != SET_PROPERTY && (row.defaultValue != 0 || row.forceDefault)) return false;
     if (row.kind > SPECIAL_ACTION) return false;
     if (row.kind == SET_PROPERTY && row.code >= PROPERTY_COUNT) return false;
-    if (row.kind == SPECIAL_ACTION && row.code > SPECIAL_PN_START) return false;
+    if (row.kind == SPECIAL_ACTION && row.code >= SPECIAL_COUNT) return false;
   }
   return true;
 }
@@ -477,10 +489,15 @@ RtfResult placeUnicodeWord() {
   if (isHighSurrogate(c)) {
     Reader.pending = PENDING_LOW_SURROGATE;
     Reader.fallbackLeft = Reader.unicodeSkip;
-    return emitChar('?');
+    return emitUnplaced();
   }
   const Placement placed = placeUnicode(c);
-  if (placed.length == UNPLACED) return Reader.unicodeSkip == 0 ? emitChar('?') : RTF_OK;
+  if (placed.length == UNPLACED) {
+    // The fallback stands for the character (mostly a '?' itself), or a '?' where there is none.
+    if (Reader.unicodeSkip == 0) return emitUnplaced();
+    noteUnplaced();
+    return RTF_OK;
+  }
   for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
   Reader.fallbackLeft = Reader.unicodeSkip;
   return RTF_OK;
@@ -685,6 +702,18 @@ RtfResult applySpecial(uint16_t id) {
       return RTF_OK;
     case SPECIAL_KNOWN:
       return RTF_OK;
+    // A picture inside an object or shape is that one's rendering, counted already.
+    case SPECIAL_PICTURE:
+      if (!Reader.inObject) noteLoss(LOSS_PICTURE);
+      Reader.destination = DEST_SKIP;
+      return RTF_OK;
+    case SPECIAL_OBJECT:
+      if (!Reader.inObject) noteLoss(LOSS_OBJECT);
+      Reader.inObject = 1;
+      return RTF_OK;
+    case SPECIAL_ROW_DEFINITION:
+      beginTableRow();
+      return RTF_OK;
     case SPECIAL_NOTE_MARK:
       markNote();
       return RTF_OK;
@@ -743,7 +772,9 @@ RtfResult finishFieldInstruction() {
   } else if (word == "TIME") {
     marker = MARK_TIME;
   } else {
-    return RTF_OK;  // the field's result stands for it
+    // The field's result stands for it.
+    if (Reader.destination != DEST_SKIP) noteLoss(LOSS_FIELD);
+    return RTF_OK;
   }
   Reader.fieldResultSkipped = 1;
   Reader.fieldDepth = Reader.groupDepth;

@@ -11,6 +11,8 @@ PageCapture HeaderCapture;
 PageCapture FooterCapture;
 uint8_t LastBold;
 uint8_t LastUnderline;
+uint8_t LastLostStyles;
+std::array<uint64_t, LOSS_KINDS> LostCounts;
 
 namespace {
 
@@ -95,6 +97,8 @@ bool isMarker(uint8_t c) { return c >= MARK_PAGE_NUMBER && c <= MARK_PAGE_BREAK;
 struct TableState {
   uint32_t heldTabs;
   uint8_t endsParagraph;  // which of the two texts below end with LF
+  uint8_t rowOpen;        // a \trowd came, and its \row has not
+  uint8_t inTable;        // the body's last paragraphs are a table's rows
 };
 constexpr uint8_t BODY_ENDS_PARAGRAPH = 1;  // the body's last character is LF
 constexpr uint8_t CELL_ENDS_PARAGRAPH = 2;  // and it came since the last \cell or \row
@@ -102,11 +106,20 @@ TableState Table;
 
 void appendItem(PageCapture& capture, uint8_t c, bool field);
 
+// An item of a page text that did not fit: the one that cut it, and every one after it.
+void countLeftOut(const PageCapture& capture) {
+  ++LostCounts[&capture == &HeaderCapture ? LOSS_HEADER_CUT : LOSS_FOOTER_CUT];
+}
+
 // Appends one item (a byte, or a whole field for the codes 1-3 unless they are text), after a
 // space for each paragraph end held back before it; the first item that does not fit cuts the
 // capture, so what it keeps is the text in order up to there.
 void appendToCapture(PageCapture& capture, uint8_t c, bool text) {
-  if (c == 0x00 || capture.cut) return;
+  if (c == 0x00) return;
+  if (capture.cut) {
+    if (c != LF || text) countLeftOut(capture);
+    return;
+  }
   if (c == LF && !text) {
     if (capture.heldBreaks != 0xFF) ++capture.heldBreaks;
     return;
@@ -125,6 +138,7 @@ void appendItem(PageCapture& capture, uint8_t c, bool field) {
   }
   if (capture.length + size > CAPTURE_SIZE - 1) {
     capture.cut = 1;
+    countLeftOut(capture);
     return;
   }
   std::memcpy(capture.text + capture.length, item, size);
@@ -155,6 +169,8 @@ void resetCharacterSink(std::FILE* body) {
   FooterCapture = {};
   LastBold = 0;
   LastUnderline = 0;
+  LastLostStyles = 0;
+  LostCounts = {};
   Body.file = body;
   Body.used = 0;
   Body.failed = false;
@@ -176,9 +192,17 @@ inline bool leftOutAsHidden() {
   return Reader.charProps.hidden && Reader.destination != DEST_FIELD_INSTRUCTION;
 }
 
+// Hidden characters of the body and the page texts are counted as left out.
+void leaveOutHidden(size_t count) {
+  if (Reader.destination != DEST_SKIP) LostCounts[LOSS_HIDDEN] += count;
+}
+
 // A character for the destination; text: c is a character whatever its value.
 inline void deliver(uint8_t c, bool text) {
-  if (leftOutAsHidden()) return;
+  if (leftOutAsHidden()) [[unlikely]] {
+    leaveOutHidden(1);
+    return;
+  }
   switch (Reader.destination) {
     case DEST_BODY:
       if (text) {
@@ -235,7 +259,10 @@ namespace {
 }  // namespace
 
 void emitRun(const uint8_t* text, size_t length) {
-  if (leftOutAsHidden()) return;
+  if (leftOutAsHidden()) [[unlikely]] {
+    leaveOutHidden(length);
+    return;
+  }
   switch (Reader.destination) {
     case DEST_BODY:
       // Only the first character can meet an attribute change or held tabs.
@@ -260,6 +287,31 @@ namespace {
   LastUnderline = props.underline;
 }
 
+// The styles of the text that the document cannot hold: a run of each begins where a character
+// has it and the body's last character of text had not. Paragraph ends and fields leave them.
+constexpr uint8_t stylesOf(const CharProps& props) {
+  return static_cast<uint8_t>((props.italic != 0) << (LOSS_ITALIC - LOSS_ITALIC) |
+                              (props.strike != 0) << (LOSS_STRIKETHROUGH - LOSS_ITALIC) |
+                              (props.smallCaps != 0) << (LOSS_SMALL_CAPITALS - LOSS_ITALIC) |
+                              (props.vertical == VERTICAL_SUPER)
+                                  << (LOSS_SUPERSCRIPT - LOSS_ITALIC) |
+                              (props.vertical == VERTICAL_SUB) << (LOSS_SUBSCRIPT - LOSS_ITALIC));
+}
+
+[[gnu::noinline]] void countBegunStyles(uint8_t styles) {
+  const uint8_t begun = styles & ~LastLostStyles;
+  for (int kind = LOSS_ITALIC; kind <= LOSS_SUBSCRIPT; ++kind) {
+    if (begun & (1 << (kind - LOSS_ITALIC))) ++LostCounts[kind];
+  }
+  LastLostStyles = styles;
+}
+
+[[gnu::always_inline]] inline void noteTextStyles() {
+  const uint8_t styles = stylesOf(Reader.charProps);
+  if (styles != LastLostStyles) [[unlikely]]
+    countBegunStyles(styles);
+}
+
 // Held tabs in front of a character: written with its attributes, or dropped by a paragraph end.
 [[gnu::noinline]] void writeHeldTabs(bool paragraphEnd) {
   if (!paragraphEnd) {
@@ -279,7 +331,10 @@ void writeBodyChar(uint8_t c) {
   if (c == LF) {
     putByte(CR);
     putByte(LF);
+    // A paragraph outside a table row's definition ends the table.
+    if (!Table.rowOpen) Table.inTable = 0;
   } else if (c != GLED_MARKER && !isMarker(c)) {
+    noteTextStyles();
     putByte(c);
   }
   Table.endsParagraph = c == LF ? BODY_ENDS_PARAGRAPH | CELL_ENDS_PARAGRAPH : 0;
@@ -289,6 +344,7 @@ void writeBodyText(uint8_t c) {
   if (Table.heldTabs != 0) [[unlikely]]
     writeHeldTabs(false);
   writeAttributeChanges();
+  noteTextStyles();
   if (c != GLED_MARKER) putByte(c);
   Table.endsParagraph = 0;
 }
@@ -304,8 +360,31 @@ void endTableCell() {
 void endTableRow() {
   if (Reader.destination != DEST_BODY) return;
   Table.heldTabs = 0;
+  // The row's own paragraph end does not end the table, which begins at its first row.
+  if (!Table.inTable) ++LostCounts[LOSS_TABLE];
+  Table.rowOpen = 1;
   if (!(Table.endsParagraph & BODY_ENDS_PARAGRAPH)) writeBodyChar(LF);
   Table.endsParagraph &= ~CELL_ENDS_PARAGRAPH;
+  Table.inTable = 1;
+  Table.rowOpen = 0;
+}
+
+void beginTableRow() {
+  if (Reader.destination == DEST_BODY) Table.rowOpen = 1;
+}
+
+void noteLoss(LossKind kind) { ++LostCounts[kind]; }
+
+void noteUnplaced() {
+  if (Reader.destination != DEST_SKIP && Reader.destination != DEST_FIELD_INSTRUCTION &&
+      !leftOutAsHidden()) {
+    ++LostCounts[LOSS_UNPLACED];
+  }
+}
+
+RtfResult emitUnplaced() {
+  noteUnplaced();
+  return emitChar('?');
 }
 
 ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out) {
@@ -335,6 +414,9 @@ ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE*
     reportProblem("\nERROR : header or footer text longer than 79 bytes, cut there !",
                   "Header or footer cut");
     outcome.badContent = true;
+  }
+  for (int kind = 0; kind < LOSS_KINDS; ++kind) {
+    if (LostCounts[kind] != 0) reportLoss(static_cast<LossKind>(kind), LostCounts[kind]);
   }
   bool stagedWhole = flushBody();
 
