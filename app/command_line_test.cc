@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
-#include "app/report.h"
+#include "app/batch_fixture.h"
 #include "memo/doc_to_rtf.h"
 #include "memo/memo_format.h"
 #include "testing/documents.h"
@@ -20,32 +19,11 @@
 
 namespace {
 
-const std::string USAGE =
-    "\n"
-    "KALVEN 1.0 - Memo documents of the HP 100LX to RTF and back\n"
-    "\n"
-    "\n"
-    "KALVEN [/d]|[/r] [infile] [outfile]\n"
-    "\n"
-    "/d /r     : Batch-Mode (for Desktop)\n"
-    "/d means DOC to RTF  - /r means RTF to DOC\n"
-    "infile    : Input-File\n"
-    "outfile   : Output-File\n"
-    "\n";
-const std::string SHORT_USAGE(BATCH_SHORT_USAGE);
-const std::string RUNNING(BATCH_RUNNING);
-const std::string DONE(BATCH_DONE);
 const std::string CLEAN = RUNNING + DONE;
-const std::string UNKNOWN_OBJECT = "\nERROR : unknown GLED-Object in Document !\n\n";
-const std::string PROLOGUE(RTF_PROLOGUE);
 
-// "Hi", bold "x", a paragraph end and an e acute: 48 69, bold on, 78, bold off, 0D 0A, 82.
-const std::string SMALL_DOC = hex("48 69 FF 04 21 03 FF 78 FF 04 20 03 FF 0D 0A 82");
-const std::string SMALL_RTF = PROLOGUE + "Hi\\b x\\b0 \r\n\\par \\'82}\r\n";
 // "Hi" and an object of the unknown type 0x77: marker, length 4, type, back length 3, marker.
 const std::string ODD_DOC = hex("48 69 FF 04 77 03 FF");
 const std::string ODD_RTF = PROLOGUE + "Hi}\r\n";
-const std::string SMALL_RTF_INPUT = "{\\rtf1\\pc Hello\\par }";
 const std::string HELLO_BODY = "Hello" + hex("0D 0A");
 
 std::string notRtf(const std::string& name) {
@@ -277,6 +255,85 @@ TEST(CommandLine, AnInputOfTheOtherKindIsRefusedBeforeAnythingIsWritten) {
        INPUT_FILE,
        "{\\RTF1}"},
       {{"/d", "-", "x.rtf"}, CLEAN, "", 0, {{"x.rtf", PROLOGUE + "}\r\n"}}, INPUT_PIPE, ""},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+// What RTF to Memo could not keep: one line on standard error after the conversion, kind by
+// kind in a fixed order, singular for one; none when everything was kept or with -q, and the
+// status is what it would be without it.
+TEST(CommandLine, WhatAConversionCouldNotKeepIsNamedOnStandardError) {
+  const std::string everything =
+      "{\\rtf1 {\\i a}{\\i b} c {\\i d\\par e}"  // italic: two runs ("ab", "d e")
+      "\\strike x\\strike0 {\\super 2}{\\sub 3}{\\scaps s}"
+      "{\\v hidden}"                                                   // six characters left out
+      "{\\pict 00}{\\*\\shppict{\\pict 01}}{\\nonshppict{\\pict 02}}"  // two pictures
+      "{\\object{\\*\\objdata 00}{\\result{\\pict 03}}}"  // one object, its picture its own
+      "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}"
+      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par "          // a page number is kept
+      "\\trowd a\\cell b\\cell\\row\\trowd c\\par d\\cell\\row"  // one table of two rows
+      "\\pard after\\par\\trowd x\\cell\\row"                    // and another
+      "\\uc0\\u20013\\u20014}";                                  // two characters as '?'
+  const std::string everythingLine =
+      "italic (2 runs), strikethrough (1 run), small capitals (1 run), superscript (1 run), "
+      "subscript (1 run), hidden text (6 characters), 2 pictures, 1 object, 1 field (as its "
+      "text), 2 tables (as tab-separated rows), 2 characters as \"?\"\n";
+  const std::string everythingBody = "ab c d" + hex("0D 0A") + "ex23slink" +
+                                     hex("FF 07 40 6E 02 04 06 FF 0D 0A") + "a\tb" + hex("0D 0A") +
+                                     "c" + hex("0D 0A") + "d" + hex("0D 0A") + "after" +
+                                     hex("0D 0A") + "x" + hex("0D 0A") + "??";
+  // A header of 85 letters: the last 6 do not fit its 79 bytes.
+  const std::string longHeader =
+      "{\\rtf1{\\header " + std::string(85, 'h') + "}{\\i one}{\\pict 00}}";
+  const std::string cut = "\nERROR : header or footer text longer than 79 bytes, cut there !\n";
+  const std::string headerLine =
+      "italic (1 run), 1 picture, header text past 79 bytes (6 characters)\n";
+  const Case cases[] = {
+      {{"/r", "-", "x.doc"},
+       CLEAN,
+       "kalven: not kept in x.doc: " + everythingLine,
+       0,
+       {{"x.doc", memoPreamble() + everythingBody}},
+       INPUT_FILE,
+       everything},
+      {{"-q", "/r", "-", "x.doc"},
+       CLEAN,
+       "",
+       0,
+       {{"x.doc", memoPreamble() + everythingBody}},
+       INPUT_FILE,
+       everything},
+      {{"/r", "-", "-"},
+       memoPreamble() + everythingBody,
+       CLEAN + "kalven: not kept in -: " + everythingLine,
+       0,
+       {},
+       INPUT_PIPE,
+       everything},
+      {{"/r", "-", "x.doc"},
+       RUNNING + cut + DONE,
+       "kalven: not kept in x.doc: " + headerLine,
+       3,
+       {{"x.doc", memoPreamble(std::string(79, 'h')) + "one"}},
+       INPUT_FILE,
+       longHeader},
+      // Each file of a folder names its own output; one that keeps everything says nothing.
+      {{"/r", "-", "letter.rtf", "rtf"},
+       "-:\n" + CLEAN + "letter.rtf:\n" + CLEAN,
+       "kalven: not kept in rtf/-.doc: " + everythingLine,
+       0,
+       {{"rtf/-.doc", memoPreamble() + everythingBody},
+        {"rtf/letter.doc", memoPreamble() + HELLO_BODY}},
+       INPUT_FILE,
+       everything},
+      // Nothing is said where nothing was written.
+      {{"/r", "-", "/dev/full"},
+       RUNNING + "\nERROR : the output file could not be written completely !\n\n",
+       "kalven: cannot write output \"/dev/full\": No space left on device\n",
+       4,
+       {},
+       INPUT_FILE,
+       everything},
   };
   for (const Case& c : cases) check(c);
 }

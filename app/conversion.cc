@@ -95,7 +95,7 @@ namespace {
 
 // The conversion between the opened files, and the output put in place or not.
 int convertOpened(const std::string& output, FilePtr& in, bool readWhole, OutputFile& out,
-                  StreamConverter convert) {
+                  StreamConverter convert, bool readsRtf) {
   reportStart();
   ConversionOutcome outcome = convert(in.get(), out.stream);
   // An output that could not be written whole, or that lacks part of the input, does not take
@@ -103,11 +103,14 @@ int convertOpened(const std::string& output, FilePtr& in, bool readWhole, Output
   // write error does, after the converter's line about it.
   readWhole = readWhole && !std::ferror(in.get());
   in.reset();
+  bool placed = false;
   int error = 0;
   if (outcome.writeFailed || !readWhole) {
     error = outputAbort(out);
   } else if (!outputCommit(out, &error)) {
     outcome.writeFailed = true;
+  } else {
+    placed = true;
   }
   reportEnd(outcome);
   if (outcome.writeFailed) reportWriteFailure(output, outcome.outOfMemory ? ENOMEM : error);
@@ -115,6 +118,7 @@ int convertOpened(const std::string& output, FilePtr& in, bool readWhole, Output
     reportFolderNotFlushed(output, out.folderError);
     return EXIT_WRITE_FAILED;
   }
+  if (placed && readsRtf) reportLosses(output);
   return readWhole ? conversionExitStatus(outcome) : EXIT_WRITE_FAILED;
 }
 
@@ -168,7 +172,7 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
       reportCannotOpenOutput(output, error);
       return EXIT_CANNOT_OPEN;
     }
-    const int status = convertOpened(output, in, readWhole, out, convert);
+    const int status = convertOpened(output, in, readWhole, out, convert, readsRtf);
     if (!BatchMode) outputSettle();
     return status;
   } catch (const std::bad_alloc&) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/report.h"
+#include "files/temp_name.h"
 #include "testing/test_util.h"
 
 namespace {
@@ -185,6 +186,8 @@ std::string bigMemoDocument() {
 pid_t startAndWaitForTemp(const std::string& dir) {
   const pid_t pid = fork();
   if (pid == 0) {
+    const rlimit noCore{0, 0};  // SIGQUIT and SIGXCPU would leave a core file
+    setrlimit(RLIMIT_CORE, &noCore);
     if (chdir(dir.c_str()) != 0) _exit(127);
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
@@ -207,7 +210,8 @@ pid_t startAndWaitForTemp(const std::string& dir) {
 TEST(FileFaults, ASignalDuringAConversionRemovesTheTemporaryFileAndKeepsTheOldOutput) {
   ScopedTempDir dir;
   writeFile(dir.file("in.doc"), bigMemoDocument());
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU}) {
     SCOPED_TRACE(strsignal(signal));
     writeFile(dir.file("out.rtf"), OLD_OUTPUT);
     const pid_t pid = startAndWaitForTemp(dir.path());
@@ -305,6 +309,31 @@ TEST(FileFaults, AnOutputThatIsNoRegularFileIsWrittenInPlace) {
   EXPECT_EQ(0, r.exitCode);
   EXPECT_NE(std::string::npos, r.output.find(fresh));
   EXPECT_EQ((std::set<std::string>{"expected.doc", "in.rtf", "pipe"}), filesIn(dir.path()));
+}
+
+TEST(TemporaryName, FitsInOneNameAndIsNeverCutInsideACharacter) {
+  struct Case {
+    std::string own;
+    std::string expected;  // without the random letters
+  };
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  const Case cases[] = {
+      {"out.rtf", ".out.rtf.kalven-"},
+      {std::string(240, 'n'), "." + std::string(240, 'n') + ".kalven-"},
+      {std::string(255, 'n'), "." + std::string(240, 'n') + ".kalven-"},
+      // The cut would fall between the two bytes of the last é: it goes before it.
+      {std::string(239, 'n') + e + "x", "." + std::string(239, 'n') + ".kalven-"},
+      {std::string(238, 'n') + e + "x", "." + std::string(238, 'n') + e + ".kalven-"},
+  };
+  for (const Case& c : cases) {
+    const std::string name = temporaryName<char>(c.own, 255);
+    EXPECT_EQ(c.expected + "XXXXXX", name);
+    EXPECT_LE(name.size(), 255u);
+  }
+  // UTF-16 units on Windows: a surrogate pair stays whole.
+  const std::wstring pair = L"\xD83D\xDE00";
+  EXPECT_EQ(L"." + std::wstring(239, L'n') + L".kalven-XXXXXX",
+            temporaryName<wchar_t>(std::wstring(239, L'n') + pair, 255));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "app/report.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,34 @@ uint16_t MessagesToStderr;
 std::FILE* batchConsole() { return MessagesToStderr ? stderr : stdout; }
 
 namespace {
+
+// What the conversion under way reported it could not keep (reportLoss).
+std::array<uint64_t, LOSS_KINDS> Losses;
+
+// The words of the loss line, each a format of the count: for one, and for more.
+struct LossWords {
+  const char* one;
+  const char* many;
+};
+// clang-format off
+// In the order of LossKind.
+//   one                                            more
+constexpr std::array<LossWords, LOSS_KINDS> LOSS_WORDS = {{
+    {"italic (%llu run)",                           "italic (%llu runs)"},
+    {"strikethrough (%llu run)",                    "strikethrough (%llu runs)"},
+    {"small capitals (%llu run)",                   "small capitals (%llu runs)"},
+    {"superscript (%llu run)",                      "superscript (%llu runs)"},
+    {"subscript (%llu run)",                        "subscript (%llu runs)"},
+    {"hidden text (%llu character)",                "hidden text (%llu characters)"},
+    {"%llu picture",                                "%llu pictures"},
+    {"%llu object",                                 "%llu objects"},
+    {"%llu field (as its text)",                    "%llu fields (as their text)"},
+    {"%llu table (as tab-separated rows)",          "%llu tables (as tab-separated rows)"},
+    {"%llu character as \"?\"",                     "%llu characters as \"?\""},
+    {"header text past 79 bytes (%llu character)",  "header text past 79 bytes (%llu characters)"},
+    {"footer text past 79 bytes (%llu character)",  "footer text past 79 bytes (%llu characters)"},
+}};
+// clang-format on
 
 constexpr int16_t RUNNING_X = 570;
 constexpr int16_t RUNNING_Y = 180;
@@ -129,6 +158,7 @@ void reportFolderNotFlushed(const std::string& name, int error) {
 }
 
 void reportStart() {
+  Losses = {};
   if (BatchMode) {
     std::fwrite(BATCH_RUNNING.data(), 1, BATCH_RUNNING.size(), batchConsole());
   } else {
@@ -150,6 +180,25 @@ void reportEnd(const ConversionOutcome& outcome) {
   if (outcome.writeFailed) showError("Unable to write OUTFILE");
   drawRunning();
 }
+
+void reportLosses(const std::string& output) {
+  if (!BatchMode || QuietLosses) return;
+  std::string line;
+  for (int kind = 0; kind < LOSS_KINDS; ++kind) {
+    const uint64_t count = Losses[kind];
+    if (count == 0) continue;
+    char words[80];
+    std::snprintf(words, sizeof words, count == 1 ? LOSS_WORDS[kind].one : LOSS_WORDS[kind].many,
+                  static_cast<unsigned long long>(count));
+    line += line.empty() ? "" : ", ";
+    line += words;
+  }
+  if (line.empty()) return;
+  std::fflush(batchConsole());
+  std::fprintf(stderr, "kalven: not kept in %s: %s\n", output.c_str(), line.c_str());
+}
+
+void reportLoss(LossKind kind, uint64_t count) { Losses[kind] += count; }
 
 void reportUnknownObject() {
   if (BatchMode) {

@@ -59,3 +59,9 @@ void reportStart();
 // Batch: "\nDONE...\n" and one more line end, or a line saying the output could not be written.
 // Interactive: "Unable to write OUTFILE" when it could not, then "RUNNING" drawn again.
 void reportEnd(const ConversionOutcome& outcome);
+// After a conversion into the Memo document output that took its place: in batch mode, unless
+// QuietLosses, one line on standard error that names what the conversion reported it could not
+// keep (reportLoss), kind by kind in the order of LossKind, for example
+//   kalven: not kept in letter.doc: italic (12 runs), 2 pictures, 7 characters as "?"
+// Nothing when it kept everything, and nothing in the interactive mode.
+void reportLosses(const std::string& output);

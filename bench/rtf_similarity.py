@@ -181,8 +181,11 @@ def kalven_text(kalven, rtf, scratch):
     out = os.path.join(scratch, "out.doc")
     if os.path.exists(out):
         os.remove(out)
-    subprocess.run([kalven, "/r", rtf, out], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=120)
+    try:
+        subprocess.run([kalven, "/r", rtf, out], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
+    except subprocess.TimeoutExpired:
+        return ""  # a program that hangs reads nothing
     if not os.path.exists(out):
         return ""
     with open(out, "rb") as f:

@@ -25,8 +25,11 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/kalven-surroundings-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 ulimit -c 0
+# Job control: programs started in the background get SIGINT and SIGQUIT as they are, instead of
+# ignored (which the program would then keep ignoring).
+set -m
 
-"$make_memo_doc" 16000000 in.doc >/dev/null
+"$make_memo_doc" 16000000 in.doc >/dev/null 2>&1
 "$kalven" /d in.doc new.rtf >/dev/null
 printf 'the old output\r\n' >old.rtf
 start=$(date +%s%N)
@@ -48,7 +51,7 @@ for ((run = 1; run <= signal_runs; run++)); do
   sleep "$(printf '0.%03d' "$wait_ms")" 2>/dev/null || sleep "$((wait_ms / 1000))"
   kill -s "$signal" "$pid" 2>/dev/null || true
   status=0
-  wait "$pid" || status=$?
+  { wait "$pid"; } 2>/dev/null || status=$?
   key="$signal:$status"
   by_status[$key]=$((${by_status[$key]:-0} + 1))
   if cmp -s out.rtf old.rtf; then
@@ -83,7 +86,7 @@ done
 
 # Concurrency: different documents, one name.
 for ((i = 0; i < concurrent; i++)); do
-  "$make_memo_doc" $((200000 + i * 50000)) "c$i.doc" >/dev/null
+  "$make_memo_doc" $((200000 + i * 50000)) "c$i.doc" >/dev/null 2>&1
   "$kalven" /d "c$i.doc" "c$i.rtf" >/dev/null
 done
 wrong_rounds=0

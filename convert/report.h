@@ -28,6 +28,28 @@ constexpr int conversionExitStatus(const ConversionOutcome& outcome) {
   return EXIT_CLEAN;
 }
 
+// What an RTF to Memo conversion could not keep, kind by kind, in the order the program names
+// them. The styles are counted in runs: a run begins at a character of the body that has the
+// style where the one before it had not.
+enum LossKind : uint8_t {
+  LOSS_ITALIC = 0,          // runs of italic text (the text is kept, plain)
+  LOSS_STRIKETHROUGH = 1,   // runs of struck-through text
+  LOSS_SMALL_CAPITALS = 2,  // runs of small capitals (the letters are kept as written)
+  LOSS_SUPERSCRIPT = 3,     // runs of superscript (kept on the line)
+  LOSS_SUBSCRIPT = 4,       // runs of subscript
+  LOSS_HIDDEN = 5,          // characters of hidden text, left out
+  LOSS_PICTURE = 6,         // pictures
+  LOSS_OBJECT = 7,          // embedded objects and drawing shapes (a text box keeps its text)
+  LOSS_FIELD = 8,           // fields other than page number, date and time: kept as their text
+  LOSS_TABLE = 9,           // tables: kept as rows of tab-separated cells
+  LOSS_UNPLACED = 10,       // characters the document cannot hold, given as '?'
+  LOSS_HEADER_CUT = 11,     // characters of the header text past its 79 bytes
+  LOSS_FOOTER_CUT = 12,     // the same for the footer
+  LOSS_KINDS = 13,
+};
+// count more of kind were not kept; once per kind at the end of the conversion.
+void reportLoss(LossKind kind, uint64_t count);
+
 // An object of an unknown type or field sub-type, one report per object.
 void reportUnknownObject();
 // Bad content other than an unknown object: a console line in batch mode, an error box of at

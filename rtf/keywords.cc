@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "rtf/code_pages.h"
+#include "rtf/notes.h"
 #include "rtf/sink.h"
 
 // clang-format off
@@ -45,6 +46,12 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"facingp",       1,     1,   SET_PROPERTY,        PROP_FACING_PAGES},
     {"landscape",     1,     1,   SET_PROPERTY,        PROP_LANDSCAPE},
     {"v",             1,     0,   SET_PROPERTY,        PROP_HIDDEN},
+    {"strike",        1,     0,   SET_PROPERTY,        PROP_STRIKE},
+    {"striked",       1,     0,   SET_PROPERTY,        PROP_STRIKE},
+    {"scaps",         1,     0,   SET_PROPERTY,        PROP_SMALL_CAPS},
+    {"super",         VERTICAL_SUPER, 1, SET_PROPERTY,  PROP_VERTICAL},
+    {"sub",           VERTICAL_SUB,   1, SET_PROPERTY,  PROP_VERTICAL},
+    {"nosupersub",    0,     1,   SET_PROPERTY,        PROP_VERTICAL},
     // Every kind of underline is underline; \ulnone ends it.
     {"ulnone",        0,     1,   SET_PROPERTY,        PROP_UNDERLINE},
     {"uld",           1,     0,   SET_PROPERTY,        PROP_UNDERLINE},
@@ -112,24 +119,43 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"fcharset",      0,     0,   SPECIAL_ACTION,      SPECIAL_FONT_CHARSET},
     {"deff",          0,     0,   SPECIAL_ACTION,      SPECIAL_DEFAULT_FONT},
     {"listtext",      0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
-    {"pntext",        0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
-    {"pntxtb",        0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
-    {"pntxta",        0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
+    {"pict",          0,     0,   SPECIAL_ACTION,      SPECIAL_PICTURE},
+    {"object",        0,     0,   SPECIAL_ACTION,      SPECIAL_OBJECT},
+    {"shp",           0,     0,   SPECIAL_ACTION,      SPECIAL_OBJECT},
+    {"trowd",         0,     0,   SPECIAL_ACTION,      SPECIAL_ROW_DEFINITION},
     // Words known without effect: style references (so that a \* before them does not skip
-    // their group's text), and the groups of objects and shapes, whose result and text are read.
+    // their group's text), and the groups of objects and shapes, whose result and text are read
+    // (and whose pictures are counted).
     {"cs",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"ds",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"ts",            0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
-    {"object",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"result",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
-    {"shp",           0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    {"shppict",       0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shpgrp",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shpinst",       0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shptxt",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    // Footnotes and endnotes, and the list numbers of {\*\pn ...} (rtf/notes.h).
+    {"chftn",         0,     0,   SPECIAL_ACTION,      SPECIAL_NOTE_MARK},
+    {"ftnalt",        0,     0,   SPECIAL_ACTION,      SPECIAL_ENDNOTE},
+    {"pntext",        0,     0,   SPECIAL_ACTION,      SPECIAL_PN_TEXT},
+    {"pnlvlbody",     0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LEVEL_BODY},
+    {"pnlvl",         0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LEVEL},
+    {"pnlvlblt",      0,     0,   SPECIAL_ACTION,      SPECIAL_PN_BULLET},
+    {"pnlvlcont",     0,     0,   SPECIAL_ACTION,      SPECIAL_PN_CONTINUE},
+    {"pndec",         0,     0,   SPECIAL_ACTION,      SPECIAL_PN_DECIMAL},
+    {"pnucltr",       0,     0,   SPECIAL_ACTION,      SPECIAL_PN_UPPER_LETTER},
+    {"pnlcltr",       0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LOWER_LETTER},
+    {"pnucrm",        0,     0,   SPECIAL_ACTION,      SPECIAL_PN_UPPER_ROMAN},
+    {"pnlcrm",        0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LOWER_ROMAN},
+    {"pnstart",       0,     0,   SPECIAL_ACTION,      SPECIAL_PN_START},
     // Destinations: header and footer text, and the groups whose text is dropped.
     {"header",        0,     0,   CHANGE_DESTINATION,  DEST_HEADER},
     {"footer",        0,     0,   CHANGE_DESTINATION,  DEST_FOOTER},
     {"fldinst",       0,     0,   CHANGE_DESTINATION,  DEST_FIELD_INSTRUCTION},
+    {"footnote",      0,     0,   CHANGE_DESTINATION,  DEST_NOTE},
+    {"pn",            0,     0,   CHANGE_DESTINATION,  DEST_PN},
+    {"pntxtb",        0,     0,   CHANGE_DESTINATION,  DEST_PN_BEFORE},
+    {"pntxta",        0,     0,   CHANGE_DESTINATION,  DEST_PN_AFTER},
     {"author",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"buptim",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"colortbl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -139,7 +165,6 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"footerf",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"footerl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"footerr",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
-    {"footnote",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"ftncn",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"ftnsep",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"ftnsepc",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -149,7 +174,6 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"info",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"keywords",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"operator",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
-    {"pict",          0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"printim",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"private1",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"revtim",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -307,6 +331,9 @@ constexpr std::array<PropertyEntry, PROPERTY_COUNT> PROPERTY_TABLE = {{
     {1, BLOCK_DOCUMENT, offsetof(DocumentProps, landscape)},           // PROP_LANDSCAPE
     {1, BLOCK_PARA,     offsetof(ParaProps, justification)},           // PROP_JUSTIFICATION
     {1, BLOCK_CHAR,     offsetof(CharProps, hidden)},                  // PROP_HIDDEN
+    {1, BLOCK_CHAR,     offsetof(CharProps, strike)},                  // PROP_STRIKE
+    {1, BLOCK_CHAR,     offsetof(CharProps, smallCaps)},               // PROP_SMALL_CAPS
+    {1, BLOCK_CHAR,     offsetof(CharProps, vertical)},                // PROP_VERTICAL
 }};
 // clang-format on
 
@@ -328,8 +355,8 @@ constexpr int rowsOfKind(KeywordKind kind) {
   for (const KeywordEntry& row : KEYWORD_TABLE) n += row.kind == kind;
   return n;
 }
-static_assert(rowsOfKind(SET_PROPERTY) == 50 && rowsOfKind(EMIT_CHARACTER) == 24 &&
-              rowsOfKind(SPECIAL_ACTION) == 34 && rowsOfKind(CHANGE_DESTINATION) == 153);
+static_assert(rowsOfKind(SET_PROPERTY) == 56 && rowsOfKind(EMIT_CHARACTER) == 24 &&
+              rowsOfKind(SPECIAL_ACTION) == 47 && rowsOfKind(CHANGE_DESTINATION) == 155);
 
 constexpr bool rowsFitTheirWords() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -337,7 +364,7 @@ constexpr bool rowsFitTheirWords() {
     if (row.kind != SET_PROPERTY && (row.defaultValue != 0 || row.forceDefault)) return false;
     if (row.kind > SPECIAL_ACTION) return false;
     if (row.kind == SET_PROPERTY && row.code >= PROPERTY_COUNT) return false;
-    if (row.kind == SPECIAL_ACTION && row.code > SPECIAL_LIST_LABEL) return false;
+    if (row.kind == SPECIAL_ACTION && row.code >= SPECIAL_COUNT) return false;
   }
   return true;
 }
@@ -526,10 +553,15 @@ RtfResult placeUnicodeWord() {
   if (isHighSurrogate(c)) {
     Reader.pending = PENDING_LOW_SURROGATE;
     Reader.fallbackLeft = Reader.unicodeSkip;
-    return emitChar('?');
+    return emitUnplaced();
   }
   const Placement placed = placeUnicode(c);
-  if (placed.length == UNPLACED) return Reader.unicodeSkip == 0 ? emitChar('?') : RTF_OK;
+  if (placed.length == UNPLACED) {
+    // The fallback stands for the character (mostly a '?' itself), or a '?' where there is none.
+    if (Reader.unicodeSkip == 0) return emitUnplaced();
+    noteUnplaced();
+    return RTF_OK;
+  }
   for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
   Reader.fallbackLeft = Reader.unicodeSkip;
   return RTF_OK;
@@ -568,6 +600,48 @@ void leaveFontNames(int row) {
     Reader.fontTable = FONT_TABLE_OTHER;
     updateTextRoute();
   }
+}
+
+// A destination word: header and footer text and field instructions anywhere, notes in the
+// body, paragraph numbers where text goes, the texts of a paragraph number in its group; any
+// other, and any of them elsewhere, is skipped. Nothing leaves a skipped group.
+void enterDestination(uint16_t code) {
+  const Destination from = Reader.destination;
+  if (from == DEST_SKIP) return;
+  const bool text =
+      from == DEST_BODY || from == DEST_HEADER || from == DEST_FOOTER || from == DEST_NOTE;
+  Destination to = DEST_SKIP;
+  switch (code) {
+    case DEST_HEADER:
+    case DEST_FOOTER:
+      to = static_cast<Destination>(code);
+      break;
+    case DEST_FIELD_INSTRUCTION:
+      to = DEST_FIELD_INSTRUCTION;
+      Reader.instruction = FieldInstruction{};
+      break;
+    case DEST_NOTE:
+      if (from == DEST_BODY) {
+        to = DEST_NOTE;
+        beginNote();
+      }
+      break;
+    case DEST_PN:
+      if (text) {
+        to = DEST_PN;
+        beginParagraphNumber();
+      }
+      break;
+    case DEST_PN_BEFORE:
+    case DEST_PN_AFTER:
+      if (from == DEST_PN) {
+        to = static_cast<Destination>(code);
+        Reader.listLabel = 1;  // the number's texts are a list label
+        updateTextRoute();
+      }
+      break;
+  }
+  Reader.destination = to;
 }
 
 }  // namespace
@@ -624,22 +698,7 @@ RtfResult actOnKeyword(int row, int16_t param, bool hasParam) {
     case EMIT_CHARACTER:
       return emitChar(static_cast<uint8_t>(entry.code));
     case CHANGE_DESTINATION:
-      if (Reader.destination == DEST_SKIP) break;
-      switch (entry.code) {
-        case DEST_HEADER:
-          Reader.destination = DEST_HEADER;
-          break;
-        case DEST_FOOTER:
-          Reader.destination = DEST_FOOTER;
-          break;
-        case DEST_FIELD_INSTRUCTION:
-          Reader.destination = DEST_FIELD_INSTRUCTION;
-          Reader.instruction = FieldInstruction{};
-          break;
-        default:
-          Reader.destination = DEST_SKIP;
-          break;
-      }
+      enterDestination(entry.code);
       break;
     case SPECIAL_ACTION:
       return applySpecial(entry.code);
@@ -738,6 +797,42 @@ RtfResult applySpecial(uint16_t id) {
       return RTF_OK;
     case SPECIAL_KNOWN:
       return RTF_OK;
+    // A picture inside an object or shape is that one's rendering, counted already.
+    case SPECIAL_PICTURE:
+      if (!Reader.inObject) noteLoss(LOSS_PICTURE);
+      Reader.destination = DEST_SKIP;
+      return RTF_OK;
+    case SPECIAL_OBJECT:
+      if (!Reader.inObject) noteLoss(LOSS_OBJECT);
+      Reader.inObject = 1;
+      return RTF_OK;
+    case SPECIAL_ROW_DEFINITION:
+      beginTableRow();
+      return RTF_OK;
+    case SPECIAL_NOTE_MARK:
+      markNote();
+      return RTF_OK;
+    case SPECIAL_ENDNOTE:
+      markEndnote();
+      return RTF_OK;
+    case SPECIAL_PN_TEXT:
+      // A list label like \listtext, and the paragraph's own.
+      Reader.listLabel = 1;
+      updateTextRoute();
+      markParagraphLabel();
+      return RTF_OK;
+    case SPECIAL_PN_LEVEL_BODY:
+    case SPECIAL_PN_LEVEL:
+    case SPECIAL_PN_BULLET:
+    case SPECIAL_PN_CONTINUE:
+    case SPECIAL_PN_DECIMAL:
+    case SPECIAL_PN_UPPER_LETTER:
+    case SPECIAL_PN_LOWER_LETTER:
+    case SPECIAL_PN_UPPER_ROMAN:
+    case SPECIAL_PN_LOWER_ROMAN:
+    case SPECIAL_PN_START:
+      applyParagraphNumberWord(id);
+      return RTF_OK;
   }
   return RTF_OK;
 }
@@ -772,7 +867,9 @@ RtfResult finishFieldInstruction() {
   } else if (word == "TIME") {
     marker = MARK_TIME;
   } else {
-    return RTF_OK;  // the field's result stands for it
+    // The field's result stands for it.
+    if (Reader.destination != DEST_SKIP) noteLoss(LOSS_FIELD);
+    return RTF_OK;
   }
   Reader.fieldResultSkipped = 1;
   Reader.fieldDepth = Reader.groupDepth;

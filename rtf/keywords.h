@@ -24,7 +24,7 @@ struct KeywordEntry {
   uint16_t code;
 };
 
-constexpr int KEYWORD_COUNT = 261;
+constexpr int KEYWORD_COUNT = 282;
 extern const std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE;
 
 // Property blocks, as PropertyEntry::block names them.
@@ -65,9 +65,12 @@ enum PropertyId : uint16_t {
   PROP_LANDSCAPE = 19,
   PROP_JUSTIFICATION = 20,
   PROP_HIDDEN = 21,
+  PROP_STRIKE = 22,
+  PROP_SMALL_CAPS = 23,
+  PROP_VERTICAL = 24,
 };
 
-constexpr int PROPERTY_COUNT = 22;
+constexpr int PROPERTY_COUNT = 25;
 extern const std::array<PropertyEntry, PROPERTY_COUNT> PROPERTY_TABLE;
 
 // Special ids of SPECIAL_ACTION rows.
@@ -79,21 +82,39 @@ enum SpecialId : uint16_t {
   SPECIAL_PC = 4,
   SPECIAL_PCA = 5,
   SPECIAL_MAC = 6,
-  SPECIAL_CODE_PAGE = 7,      // \ansicpgN
-  SPECIAL_UNICODE = 8,        // \uN
-  SPECIAL_UNICODE_SKIP = 9,   // \ucN
-  SPECIAL_PLAIN = 10,         // \plain
-  SPECIAL_CELL = 11,          // \cell, \nestcell
-  SPECIAL_ROW = 12,           // \row, \nestrow
-  SPECIAL_FIELD = 13,         // \field
-  SPECIAL_FIELD_RESULT = 14,  // \fldrslt
-  SPECIAL_FONT_TABLE = 15,    // \fonttbl: a skipped group whose fonts are declared
-  SPECIAL_FONT = 16,          // \fN
-  SPECIAL_FONT_CHARSET = 17,  // \fcharsetN
-  SPECIAL_DEFAULT_FONT = 18,  // \deffN
-  SPECIAL_KNOWN = 19,         // a word known without effect: a \* before it skips nothing
-  SPECIAL_LIST_LABEL = 20,    // \listtext, \pntext, \pntxtb, \pntxta: a list item's label
+  SPECIAL_CODE_PAGE = 7,        // \ansicpgN
+  SPECIAL_UNICODE = 8,          // \uN
+  SPECIAL_UNICODE_SKIP = 9,     // \ucN
+  SPECIAL_PLAIN = 10,           // \plain
+  SPECIAL_CELL = 11,            // \cell, \nestcell
+  SPECIAL_ROW = 12,             // \row, \nestrow
+  SPECIAL_FIELD = 13,           // \field
+  SPECIAL_FIELD_RESULT = 14,    // \fldrslt
+  SPECIAL_FONT_TABLE = 15,      // \fonttbl: a skipped group whose fonts are declared
+  SPECIAL_FONT = 16,            // \fN
+  SPECIAL_FONT_CHARSET = 17,    // \fcharsetN
+  SPECIAL_DEFAULT_FONT = 18,    // \deffN
+  SPECIAL_KNOWN = 19,           // a word known without effect: a \* before it skips nothing
+  SPECIAL_LIST_LABEL = 20,      // \listtext: a list item's label (as \pntext, \pntxtb, \pntxta are)
+  SPECIAL_PICTURE = 21,         // \pict: a skipped group, counted as a picture
+  SPECIAL_OBJECT = 22,          // \object, \shp: counted, their result and text read
+  SPECIAL_ROW_DEFINITION = 23,  // \trowd: a table row begins
+  SPECIAL_NOTE_MARK = 24,       // \chftn
+  SPECIAL_ENDNOTE = 25,         // \ftnalt
+  SPECIAL_PN_TEXT = 26,         // \pntext: a paragraph's own label
+  // The words of a \pn group, in this order (rtf/notes.h).
+  SPECIAL_PN_LEVEL_BODY = 27,    // \pnlvlbody
+  SPECIAL_PN_LEVEL = 28,         // \pnlvlN
+  SPECIAL_PN_BULLET = 29,        // \pnlvlblt
+  SPECIAL_PN_CONTINUE = 30,      // \pnlvlcont
+  SPECIAL_PN_DECIMAL = 31,       // \pndec
+  SPECIAL_PN_UPPER_LETTER = 32,  // \pnucltr
+  SPECIAL_PN_LOWER_LETTER = 33,  // \pnlcltr
+  SPECIAL_PN_UPPER_ROMAN = 34,   // \pnucrm
+  SPECIAL_PN_LOWER_ROMAN = 35,   // \pnlcrm
+  SPECIAL_PN_START = 36,         // \pnstartN
 };
+constexpr uint16_t SPECIAL_COUNT = 37;
 
 // The row of KEYWORD_TABLE whose name is word, or -1, through a perfect hash of the table built
 // when the program is compiled.
@@ -115,7 +136,7 @@ void applyProperty(uint16_t id, int16_t value);
 
 // \bin, \', \*, the character sets, Unicode characters, \plain, table cells and rows, the
 // parts of a field, and the fonts.
-[[nodiscard]] RtfResult applySpecial(uint16_t id);  // id at most SPECIAL_LIST_LABEL
+[[nodiscard]] RtfResult applySpecial(uint16_t id);  // id below SPECIAL_COUNT
 
 // A character of a field instruction (Reader.destination is DEST_FIELD_INSTRUCTION): taken for
 // the instruction's first word.

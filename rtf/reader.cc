@@ -14,6 +14,7 @@
 #include "convert/report.h"
 #include "rtf/code_pages.h"
 #include "rtf/keywords.h"
+#include "rtf/notes.h"
 #include "rtf/sink.h"
 
 ReaderState Reader;
@@ -382,25 +383,34 @@ Charset textCharset() {
   return set == FONT_SET_DOCUMENT ? Reader.charset : static_cast<Charset>(set - 1);
 }
 
-void emitPlacement(const Placement& placed) {
+// A placement of the byte c; a '?' for any other byte is a character the document cannot hold.
+void emitPlacement(const Placement& placed, uint8_t c) {
+  if (placed.length == 1 && placed.bytes[0] == '?' && c != '?') [[unlikely]] {
+    (void)emitUnplaced();
+    return;
+  }
   for (uint8_t i = 0; i < placed.length; ++i) (void)emitTextChar(placed.bytes[i]);
 }
 
-// A byte of a font's name in the font table: the name ends at ';' and says whether the font
-// being declared is a symbol font.
+// A byte of a font's name in the font table. The name as read so far says whether the font
+// being declared is a symbol font (so that a name without its ';' counts too); the ';' ends it,
+// and what follows up to the next \fN is no name.
 void noteFontNameByte(uint8_t c) {
+  if (Reader.fontNameLength == FONT_NAME_ENDED) return;
   if (c == ';') {
-    const std::string_view name(Reader.fontName,
-                                Reader.fontNameLength <= FONT_NAME_MAX ? Reader.fontNameLength : 0);
-    if (Reader.declaredFont < FONT_NUMBERS) {
-      FontSet& set = Reader.fontSets[Reader.declaredFont];
-      set = static_cast<FontSet>((set & ~FONT_NAME_BITS) | symbolFontOfName(name));
-    }
-    Reader.fontNameLength = 0;
-  } else if (Reader.fontNameLength < FONT_NAME_MAX) {
+    Reader.fontNameLength = FONT_NAME_ENDED;
+    return;
+  }
+  if (Reader.fontNameLength < FONT_NAME_MAX) {
     Reader.fontName[Reader.fontNameLength++] = static_cast<char>(c);
   } else {
     Reader.fontNameLength = FONT_NAME_MAX + 1;
+  }
+  if (Reader.declaredFont < FONT_NUMBERS) {
+    const std::string_view name(Reader.fontName,
+                                Reader.fontNameLength <= FONT_NAME_MAX ? Reader.fontNameLength : 0);
+    FontSet& set = Reader.fontSets[Reader.declaredFont];
+    set = static_cast<FontSet>((set & ~FONT_NAME_BITS) | symbolFontOfName(name));
   }
 }
 
@@ -414,7 +424,7 @@ RtfResult emitRoutedByte(uint8_t c) {
       return emitTextChar(staysInListLabel(c) ? c : LABEL_BULLET);
     case ROUTE_SYMBOL_FONT:
       if (c < 0x20) return emitTextChar(c);
-      emitPlacement(placeSymbolFontByte(currentFontSet(), c));
+      emitPlacement(placeSymbolFontByte(currentFontSet(), c), c);
       return RTF_OK;
     case ROUTE_PLAIN:
       break;
@@ -438,7 +448,7 @@ RtfResult emitTextByte(uint8_t c) {
     return emitRoutedByte(c);
   if (c < 0x80) return emitTextChar(c);
   const Charset set = textCharset();
-  emitPlacement(placeHighByte(set, c));
+  emitPlacement(placeHighByte(set, c), c);
   Reader.pending = isLeadByte(set, c) ? PENDING_TRAIL_BYTE : 0;
   return RTF_OK;
 }
@@ -917,9 +927,20 @@ RtfResult closeGroup() {
   Reader.pending = 0;
   refreshTextRoute();
   --Reader.groupDepth;
-  // Leaving a field instruction (not a group inside one).
-  if (closing == DEST_FIELD_INSTRUCTION && Reader.destination != DEST_FIELD_INSTRUCTION) {
-    return finishFieldInstruction();
+  // Leaving a destination (not a group inside one).
+  if (closing != Reader.destination) [[unlikely]] {
+    switch (closing) {
+      case DEST_FIELD_INSTRUCTION:
+        return finishFieldInstruction();
+      case DEST_NOTE:
+        endNote();
+        break;
+      case DEST_PN:
+        endParagraphNumber();
+        break;
+      default:
+        break;
+    }
   }
   return RTF_OK;
 }

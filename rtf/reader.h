@@ -30,6 +30,10 @@ enum Destination : uint8_t {
   DEST_HEADER = 2,             // the page header text
   DEST_FOOTER = 3,             // the page footer text
   DEST_FIELD_INSTRUCTION = 4,  // a field's instruction, read for its first word
+  DEST_NOTE = 5,               // a footnote's or endnote's text, kept for the end of the body
+  DEST_PN = 6,                 // a paragraph number's properties: characters are dropped
+  DEST_PN_BEFORE = 7,          // the text before a paragraph's number
+  DEST_PN_AFTER = 8,           // the text after it
 };
 
 // How the next plain byte is taken.
@@ -95,14 +99,20 @@ constexpr FontSet FONT_NAME_BITS = 0xC0;
 static_assert(CHARSET_COUNT + 1 <= FONT_CHARSET_BITS);
 
 // The four property blocks, saved and restored with every group. Only bold and underline
-// reach the Memo document; the rest is kept so that groups restore it faithfully.
+// reach the Memo document; the rest is kept so that groups restore it faithfully (and the
+// styles of the text, so that what the document cannot hold is counted).
 struct CharProps {
   uint8_t bold;
   uint8_t underline;
   uint8_t italic;
-  uint8_t hidden;  // \v: the text is left out
+  uint8_t hidden;     // \v: the text is left out
+  uint8_t strike;     // \strike, \striked
+  uint8_t smallCaps;  // \scaps
+  uint8_t vertical;   // 0 on the line, VERTICAL_SUPER, VERTICAL_SUB
   bool operator==(const CharProps&) const = default;
 };
+constexpr uint8_t VERTICAL_SUPER = 1;  // \super
+constexpr uint8_t VERTICAL_SUB = 2;    // \sub
 struct ParaProps {
   int16_t leftIndent;
   int16_t rightIndent;
@@ -151,7 +161,8 @@ enum TextRoute : uint8_t {
 constexpr uint8_t PENDING_TRAIL_BYTE = 1;     // a double-byte set's lead byte was read
 constexpr uint8_t PENDING_LOW_SURROGATE = 2;  // the latest \uN was the first half of a pair
 
-constexpr int FONT_NAME_MAX = 24;  // a longer name is none that the reader knows
+constexpr int FONT_NAME_MAX = 24;          // a longer name is none that the reader knows
+constexpr uint8_t FONT_NAME_ENDED = 0xFF;  // Reader.fontNameLength after the name's ';'
 
 // Everything an opening brace saves and its closing brace restores, saved and restored whole: a
 // plain struct of fields (another field needs nothing else here), compared field by field.
@@ -165,6 +176,7 @@ struct GroupState {
   uint8_t unicodeSkip = 1;       // \ucN: fallback items after \uN
   uint8_t fontTable;             // FontTablePart: \fN and \fcharsetN declare fonts there
   uint16_t font = FONT_DEFAULT;  // \fN: the current font
+  uint8_t inObject;              // in an \object or \shp: its pictures are its own rendering
   uint8_t listLabel;             // in a list label (\listtext, \pntext, \pntxtb, \pntxta)
   bool operator==(const GroupState&) const = default;
 };
@@ -260,7 +272,7 @@ struct ReaderState : GroupState {
   uint16_t defaultFont = FONT_DEFAULT;
   uint16_t declaredFont = FONT_DEFAULT;
   std::array<FontSet, FONT_NUMBERS> fontSets;
-  uint8_t fontNameLength;  // FONT_NAME_MAX + 1 for a longer name
+  uint8_t fontNameLength;  // FONT_NAME_MAX + 1 for a longer name, or FONT_NAME_ENDED
   char fontName[FONT_NAME_MAX];
 };
 extern ReaderState Reader;

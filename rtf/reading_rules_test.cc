@@ -284,6 +284,9 @@ TEST_F(ReadingRulesTest, SymbolFontsAndListLabels) {
       {SYMBOL_FONTS + "\\f2 ln3A", "<FA><FA><FA>?"},
       // Any other font of the set: a '?' a character, the space a space.
       {SYMBOL_FONTS + "\\f3 l \\'a7\\u-3929\\'a7", "? ??"},
+      // A name without its ';'; what follows a name's ';' is no name.
+      {"{\\fonttbl{\\f1\\fcharset2 Symbol}}\\f1 W", "O"},
+      {"{\\fonttbl\\f1\\fcharset2 Symbol; x\\f2 Times;}\\f1 W", "O"},
       // Under another set the text reads as today, also in a font named Symbol.
       {SYMBOL_FONTS + "\\f4 a\\'b7\\f5 a", "a<FA>a"},
       // A group, \plain and the next \f end it; so does the font table's \f when a font name

@@ -5,11 +5,14 @@
 #include "convert/stream.h"
 #include "memo/memo_format.h"
 #include "rtf/keywords.h"
+#include "rtf/notes.h"
 
 PageCapture HeaderCapture;
 PageCapture FooterCapture;
 uint8_t LastBold;
 uint8_t LastUnderline;
+uint8_t LastLostStyles;
+std::array<uint64_t, LOSS_KINDS> LostCounts;
 
 namespace {
 
@@ -103,6 +106,8 @@ bool isMarker(uint8_t c) { return c >= MARK_PAGE_NUMBER && c <= MARK_PAGE_BREAK;
 struct TableState {
   uint32_t heldTabs;
   uint8_t endsParagraph;  // which of the two texts below end with LF
+  uint8_t rowOpen;        // a \trowd came, and its \row has not
+  uint8_t inTable;        // the body's last paragraphs are a table's rows
 };
 constexpr uint8_t BODY_ENDS_PARAGRAPH = 1;  // the body's last character is LF
 constexpr uint8_t CELL_ENDS_PARAGRAPH = 2;  // and it came since the last \cell or \row
@@ -110,11 +115,20 @@ TableState Table;
 
 void appendItem(PageCapture& capture, uint8_t c, bool field);
 
+// An item of a page text that did not fit: the one that cut it, and every one after it.
+void countLeftOut(const PageCapture& capture) {
+  ++LostCounts[&capture == &HeaderCapture ? LOSS_HEADER_CUT : LOSS_FOOTER_CUT];
+}
+
 // Appends one item (a byte, or a whole field for the codes 1-3 unless they are text), after a
 // space for each paragraph end held back before it; the first item that does not fit cuts the
 // capture, so what it keeps is the text in order up to there.
 void appendToCapture(PageCapture& capture, uint8_t c, bool text) {
-  if (c == 0x00 || capture.cut) return;
+  if (c == 0x00) return;
+  if (capture.cut) {
+    if (c != LF || text) countLeftOut(capture);
+    return;
+  }
   if (c == LF && !text) {
     if (capture.heldBreaks != 0xFF) ++capture.heldBreaks;
     return;
@@ -133,6 +147,7 @@ void appendItem(PageCapture& capture, uint8_t c, bool field) {
   }
   if (capture.length + size > CAPTURE_SIZE - 1) {
     capture.cut = 1;
+    countLeftOut(capture);
     return;
   }
   std::memcpy(capture.text + capture.length, item, size);
@@ -163,13 +178,17 @@ void resetCharacterSink(std::FILE* body) {
   FooterCapture = {};
   LastBold = 0;
   LastUnderline = 0;
+  LastLostStyles = 0;
+  LostCounts = {};
   Body.file = body;
   Body.used = 0;
   Body.failed = false;
   Table = TableState{};
+  resetNotes();
 }
 
 bool flushBody() {
+  writeNotes();
   flushBlock();
   if (Body.file != nullptr && std::fflush(Body.file) != 0) Body.failed = true;
   return !Body.failed;
@@ -182,9 +201,17 @@ inline bool leftOutAsHidden() {
   return Reader.charProps.hidden && Reader.destination != DEST_FIELD_INSTRUCTION;
 }
 
+// Hidden characters of the body and the page texts are counted as left out.
+void leaveOutHidden(size_t count) {
+  if (Reader.destination != DEST_SKIP) LostCounts[LOSS_HIDDEN] += count;
+}
+
 // A character for the destination; text: c is a character whatever its value.
 inline void deliver(uint8_t c, bool text) {
-  if (leftOutAsHidden()) return;
+  if (leftOutAsHidden()) [[unlikely]] {
+    leaveOutHidden(1);
+    return;
+  }
   switch (Reader.destination) {
     case DEST_BODY:
       if (text) {
@@ -204,7 +231,17 @@ inline void deliver(uint8_t c, bool text) {
     case DEST_FIELD_INSTRUCTION:
       noteFieldInstruction(c);
       break;
+    case DEST_NOTE:
+      addToNote(c, text);
+      break;
+    case DEST_PN:
+      break;
+    case DEST_PN_BEFORE:
+    case DEST_PN_AFTER:
+      addParagraphNumberText(c, Reader.destination == DEST_PN_BEFORE);
+      break;
   }
+  if (c == LF && !text) endParagraphLabel();
 }
 
 }  // namespace
@@ -220,8 +257,21 @@ RtfResult emitTextChar(uint8_t c) {
   return RTF_OK;
 }
 
+namespace {
+
+// A run of text for a page text, a note or a field instruction, one character at a time; out of
+// line, so that the body's run stays short.
+[[gnu::noinline]] void emitEach(const uint8_t* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) deliver(text[i], false);
+}
+
+}  // namespace
+
 void emitRun(const uint8_t* text, size_t length) {
-  if (leftOutAsHidden()) return;
+  if (leftOutAsHidden()) [[unlikely]] {
+    leaveOutHidden(length);
+    return;
+  }
   switch (Reader.destination) {
     case DEST_BODY:
       // Only the first character can meet an attribute change or held tabs.
@@ -231,7 +281,7 @@ void emitRun(const uint8_t* text, size_t length) {
     case DEST_SKIP:
       return;
     default:
-      for (size_t i = 0; i < length; ++i) (void)emitChar(text[i]);
+      emitEach(text, length);
       return;
   }
 }
@@ -244,6 +294,31 @@ namespace {
   if (props.underline != LastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
   LastBold = props.bold;
   LastUnderline = props.underline;
+}
+
+// The styles of the text that the document cannot hold: a run of each begins where a character
+// has it and the body's last character of text had not. Paragraph ends and fields leave them.
+constexpr uint8_t stylesOf(const CharProps& props) {
+  return static_cast<uint8_t>((props.italic != 0) << (LOSS_ITALIC - LOSS_ITALIC) |
+                              (props.strike != 0) << (LOSS_STRIKETHROUGH - LOSS_ITALIC) |
+                              (props.smallCaps != 0) << (LOSS_SMALL_CAPITALS - LOSS_ITALIC) |
+                              (props.vertical == VERTICAL_SUPER)
+                                  << (LOSS_SUPERSCRIPT - LOSS_ITALIC) |
+                              (props.vertical == VERTICAL_SUB) << (LOSS_SUBSCRIPT - LOSS_ITALIC));
+}
+
+[[gnu::noinline]] void countBegunStyles(uint8_t styles) {
+  const uint8_t begun = styles & ~LastLostStyles;
+  for (int kind = LOSS_ITALIC; kind <= LOSS_SUBSCRIPT; ++kind) {
+    if (begun & (1 << (kind - LOSS_ITALIC))) ++LostCounts[kind];
+  }
+  LastLostStyles = styles;
+}
+
+[[gnu::always_inline]] inline void noteTextStyles() {
+  const uint8_t styles = stylesOf(Reader.charProps);
+  if (styles != LastLostStyles) [[unlikely]]
+    countBegunStyles(styles);
 }
 
 // Held tabs in front of a character: written with its attributes, or dropped by a paragraph end.
@@ -265,7 +340,10 @@ void writeBodyChar(uint8_t c) {
   if (c == LF) {
     putByte(CR);
     putByte(LF);
+    // A paragraph outside a table row's definition ends the table.
+    if (!Table.rowOpen) Table.inTable = 0;
   } else if (c != GLED_MARKER && !isMarker(c)) {
+    noteTextStyles();
     putByte(c);
   }
   Table.endsParagraph = c == LF ? BODY_ENDS_PARAGRAPH | CELL_ENDS_PARAGRAPH : 0;
@@ -275,9 +353,12 @@ void writeBodyText(uint8_t c) {
   if (Table.heldTabs != 0) [[unlikely]]
     writeHeldTabs(false);
   writeAttributeChanges();
+  noteTextStyles();
   if (c != GLED_MARKER) putByte(c);
   Table.endsParagraph = 0;
 }
+
+bool bodyEndsParagraph() { return Table.endsParagraph & BODY_ENDS_PARAGRAPH; }
 
 void endTableCell() {
   if (Reader.destination != DEST_BODY) return;
@@ -288,8 +369,31 @@ void endTableCell() {
 void endTableRow() {
   if (Reader.destination != DEST_BODY) return;
   Table.heldTabs = 0;
+  // The row's own paragraph end does not end the table, which begins at its first row.
+  if (!Table.inTable) ++LostCounts[LOSS_TABLE];
+  Table.rowOpen = 1;
   if (!(Table.endsParagraph & BODY_ENDS_PARAGRAPH)) writeBodyChar(LF);
   Table.endsParagraph &= ~CELL_ENDS_PARAGRAPH;
+  Table.inTable = 1;
+  Table.rowOpen = 0;
+}
+
+void beginTableRow() {
+  if (Reader.destination == DEST_BODY) Table.rowOpen = 1;
+}
+
+void noteLoss(LossKind kind) { ++LostCounts[kind]; }
+
+void noteUnplaced() {
+  if (Reader.destination != DEST_SKIP && Reader.destination != DEST_FIELD_INSTRUCTION &&
+      !leftOutAsHidden()) {
+    ++LostCounts[LOSS_UNPLACED];
+  }
+}
+
+RtfResult emitUnplaced() {
+  noteUnplaced();
+  return emitChar('?');
 }
 
 ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out) {
@@ -319,6 +423,9 @@ ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE*
     reportProblem("\nERROR : header or footer text longer than 79 bytes, cut there !",
                   "Header or footer cut");
     outcome.badContent = true;
+  }
+  for (int kind = 0; kind < LOSS_KINDS; ++kind) {
+    if (LostCounts[kind] != 0) reportLoss(static_cast<LossKind>(kind), LostCounts[kind]);
   }
   bool stagedWhole = flushBody();
 

@@ -1,6 +1,7 @@
 // The RTF to Memo document converter, with the reader's character sink (rtf/sink.h) and the
 // body writer.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,16 +38,24 @@ extern PageCapture FooterCapture;
 // Bold and underline as the body last received them.
 extern uint8_t LastBold;
 extern uint8_t LastUnderline;
+// The styles the document cannot hold (one bit for each of the kinds LOSS_ITALIC to
+// LOSS_SUBSCRIPT) as the body's last character of text had them, and the counts of what the
+// document could not keep.
+extern uint8_t LastLostStyles;
+extern std::array<uint64_t, LOSS_KINDS> LostCounts;
 
-// Empties both captures, sets LastBold and LastUnderline to 0 and sends the body to body; a
-// parse (parseRtfFile) then fills them.
+// Empties both captures and the counts, sets LastBold, LastUnderline and LastLostStyles to 0
+// and sends the body to body; a parse (parseRtfFile) then fills them.
 void resetCharacterSink(std::FILE* body);
-// Writes what the body holds back; false when any write of the body has failed.
+// Writes what the body holds back (the notes' texts at its end, rtf/notes.h); false when any
+// write of the body has failed.
 [[nodiscard]] bool flushBody();
 
 // Writes one character to the body: the tabs that table cells hold back (dropped before a
 // paragraph end), its field object for a marker code, the bold and underline objects where the
 // attributes changed, then the byte itself (not for 0xFF or a marker code; LF as CR LF).
 void writeBodyChar(uint8_t c);
+// True when the body's last character is a paragraph end.
+bool bodyEndsParagraph();
 // The same for a character of the text: the byte c itself, also for 0x01-0x04 and LF (not 0xFF).
 void writeBodyText(uint8_t c);

@@ -265,3 +265,47 @@ TEST_F(RtfToDocTest, CorpusTextArrivesInTheBody) {
 }
 
 }  // namespace
+
+// What the document cannot hold is counted where the text that shows it would have gone: not in
+// groups that are skipped anyway, not twice for another rendering of the same thing.
+TEST_F(RtfToDocTest, WhatCannotBeKeptIsCountedOnce) {
+  struct Case {
+    const char* rtf;
+    LossKind kind;
+    uint64_t count;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 {\\i a}{\\i b}\\i0 c{\\i d}}", LOSS_ITALIC, 2},  // "ab" and "d"
+      {"{\\rtf1 \\i a\\par\\par b\\i0}", LOSS_ITALIC, 1},        // paragraph ends leave a run
+      {"{\\rtf1 \\i \\par\\i0 x}", LOSS_ITALIC, 0},              // no text in it
+      {"{\\rtf1 \\plain\\super 1\\nosupersub 2\\sub 3\\plain 4}", LOSS_SUPERSCRIPT, 1},
+      {"{\\rtf1 \\super 1\\sub 2}", LOSS_SUBSCRIPT, 1},
+      {"{\\rtf1 \\striked1 x\\striked0 y\\strike z}", LOSS_STRIKETHROUGH, 2},
+      {"{\\rtf1 {\\header \\v ab}{\\v\\par c}}", LOSS_HIDDEN, 4},  // in the header too
+      {"{\\rtf1 {\\*\\unknown {\\v x}}{\\stylesheet{\\v y}}}", LOSS_HIDDEN, 0},
+      {"{\\rtf1 {\\pict 0}{\\*\\shppict{\\pict 1}}{\\nonshppict{\\pict 2}}}", LOSS_PICTURE, 2},
+      {"{\\rtf1 {\\header {\\pict 0}}{\\fonttbl{\\pict 1}}{\\*\\x{\\pict 2}}}", LOSS_PICTURE, 1},
+      {"{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sv{\\pict 0}}}}{\\shptxt box}}}", LOSS_OBJECT, 1},
+      {"{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sv{\\pict 0}}}}{\\shptxt box}}}", LOSS_PICTURE, 0},
+      {"{\\rtf1 {\\object{\\result{\\pict 0}}}}", LOSS_PICTURE, 0},
+      {"{\\rtf1 {\\field{\\*\\fldinst REF x}{\\fldrslt a}}{\\field{\\*\\fldinst  date}}}",
+       LOSS_FIELD, 1},
+      {"{\\rtf1 {\\field{\\*\\fldinst TOC}{\\fldrslt {\\field{\\*\\fldinst PAGEREF x}}}}}",
+       LOSS_FIELD, 2},
+      // Rows with paragraphs in their cells are one table; a paragraph between rows ends it.
+      {"{\\rtf1 \\trowd a\\par b\\cell c\\cell\\row\\trowd d\\cell\\row}", LOSS_TABLE, 1},
+      {"{\\rtf1 \\trowd a\\cell\\row x\\par\\trowd b\\cell\\row}", LOSS_TABLE, 2},
+      {"{\\rtf1 a\\cell b\\cell\\row c\\cell\\row}", LOSS_TABLE, 1},  // rows without \trowd
+      {"{\\rtf1 \\ansicpg1361 \\'e0\\'e1{\\fonttbl{\\f0 \\'e2;}}}", LOSS_UNPLACED, 2},
+      {"{\\rtf1 \\uc0\\u20013{\\*\\x\\u20013}\\uc1\\u20014?}", LOSS_UNPLACED, 2},
+      {"{\\rtf1 \\u233?\\'e9}", LOSS_UNPLACED, 0},  // both placed: an e acute
+      {"{\\rtf1 {\\footer 123456789012345678901234567890123456789012345678901234567890"
+       "1234567890123456789\\chpgn}}",
+       LOSS_FOOTER_CUT, 1},  // 79 bytes, then the field, which cuts the text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    (void)parseRtf(c.rtf);
+    EXPECT_EQ(LostCounts[c.kind], c.count);
+  }
+}

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/report.h"
 #include "rtf/reader.h"
 
 // Codes below the printable range that the keyword table hands to emitChar for fields. Bytes
@@ -30,3 +31,14 @@ void emitRun(const uint8_t* text, size_t length);
 // body: the cells of a row are separated by tabs, and a row is a paragraph. Elsewhere nothing.
 void endTableCell();
 void endTableRow();
+// A table row's definition (\trowd) in the body: what follows up to its \row is in the table,
+// so a paragraph end there does not end the table (which is counted once, at its first row).
+void beginTableRow();
+
+// One more of something the document cannot hold (a picture, an object, a field kept as its
+// text); the conversion reports the counts at its end (reportLoss).
+void noteLoss(LossKind kind);
+// A character that the document cannot hold, counted where it is text (not in a skipped group,
+// a field instruction or hidden text); emitUnplaced gives it as '?'.
+void noteUnplaced();
+[[nodiscard]] RtfResult emitUnplaced();
