@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "rtf/code_pages.h"
+#include "rtf/notes.h"
 #include "rtf/sink.h"
 
 // clang-format off
@@ -117,9 +118,6 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"fcharset",      0,     0,   SPECIAL_ACTION,      SPECIAL_FONT_CHARSET},
     {"deff",          0,     0,   SPECIAL_ACTION,      SPECIAL_DEFAULT_FONT},
     {"listtext",      0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
-    {"pntext",        0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
-    {"pntxtb",        0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
-    {"pntxta",        0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
     {"pict",          0,     0,   SPECIAL_ACTION,      SPECIAL_PICTURE},
     {"object",        0,     0,   SPECIAL_ACTION,      SPECIAL_OBJECT},
     {"shp",           0,     0,   SPECIAL_ACTION,      SPECIAL_OBJECT},
@@ -135,10 +133,28 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"shpgrp",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shpinst",       0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shptxt",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    // Footnotes and endnotes, and the list numbers of {\*\pn ...} (rtf/notes.h).
+    {"chftn",         0,     0,   SPECIAL_ACTION,      SPECIAL_NOTE_MARK},
+    {"ftnalt",        0,     0,   SPECIAL_ACTION,      SPECIAL_ENDNOTE},
+    {"pntext",        0,     0,   SPECIAL_ACTION,      SPECIAL_PN_TEXT},
+    {"pnlvlbody",     0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LEVEL_BODY},
+    {"pnlvl",         0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LEVEL},
+    {"pnlvlblt",      0,     0,   SPECIAL_ACTION,      SPECIAL_PN_BULLET},
+    {"pnlvlcont",     0,     0,   SPECIAL_ACTION,      SPECIAL_PN_CONTINUE},
+    {"pndec",         0,     0,   SPECIAL_ACTION,      SPECIAL_PN_DECIMAL},
+    {"pnucltr",       0,     0,   SPECIAL_ACTION,      SPECIAL_PN_UPPER_LETTER},
+    {"pnlcltr",       0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LOWER_LETTER},
+    {"pnucrm",        0,     0,   SPECIAL_ACTION,      SPECIAL_PN_UPPER_ROMAN},
+    {"pnlcrm",        0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LOWER_ROMAN},
+    {"pnstart",       0,     0,   SPECIAL_ACTION,      SPECIAL_PN_START},
     // Destinations: header and footer text, and the groups whose text is dropped.
     {"header",        0,     0,   CHANGE_DESTINATION,  DEST_HEADER},
     {"footer",        0,     0,   CHANGE_DESTINATION,  DEST_FOOTER},
     {"fldinst",       0,     0,   CHANGE_DESTINATION,  DEST_FIELD_INSTRUCTION},
+    {"footnote",      0,     0,   CHANGE_DESTINATION,  DEST_NOTE},
+    {"pn",            0,     0,   CHANGE_DESTINATION,  DEST_PN},
+    {"pntxtb",        0,     0,   CHANGE_DESTINATION,  DEST_PN_BEFORE},
+    {"pntxta",        0,     0,   CHANGE_DESTINATION,  DEST_PN_AFTER},
     {"author",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"buptim",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"colortbl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -148,7 +164,6 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"footerf",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"footerl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"footerr",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
-    {"footnote",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"ftncn",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"ftnsep",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"ftnsepc",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -340,7 +355,7 @@ constexpr int rowsOfKind(KeywordKind kind) {
   return n;
 }
 static_assert(rowsOfKind(SET_PROPERTY) == 56 && rowsOfKind(EMIT_CHARACTER) == 24 &&
-              rowsOfKind(SPECIAL_ACTION) == 37 && rowsOfKind(CHANGE_DESTINATION) == 152);
+              rowsOfKind(SPECIAL_ACTION) == 47 && rowsOfKind(CHANGE_DESTINATION) == 155);
 
 constexpr bool rowsFitTheirWords() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -523,6 +538,48 @@ void leaveFontNames(int row) {
   }
 }
 
+// A destination word: header and footer text and field instructions anywhere, notes in the
+// body, paragraph numbers where text goes, the texts of a paragraph number in its group; any
+// other, and any of them elsewhere, is skipped. Nothing leaves a skipped group.
+void enterDestination(uint16_t code) {
+  const Destination from = Reader.destination;
+  if (from == DEST_SKIP) return;
+  const bool text =
+      from == DEST_BODY || from == DEST_HEADER || from == DEST_FOOTER || from == DEST_NOTE;
+  Destination to = DEST_SKIP;
+  switch (code) {
+    case DEST_HEADER:
+    case DEST_FOOTER:
+      to = static_cast<Destination>(code);
+      break;
+    case DEST_FIELD_INSTRUCTION:
+      to = DEST_FIELD_INSTRUCTION;
+      Reader.instruction = FieldInstruction{};
+      break;
+    case DEST_NOTE:
+      if (from == DEST_BODY) {
+        to = DEST_NOTE;
+        beginNote();
+      }
+      break;
+    case DEST_PN:
+      if (text) {
+        to = DEST_PN;
+        beginParagraphNumber();
+      }
+      break;
+    case DEST_PN_BEFORE:
+    case DEST_PN_AFTER:
+      if (from == DEST_PN) {
+        to = static_cast<Destination>(code);
+        Reader.listLabel = 1;  // the number's texts are a list label
+        updateTextRoute();
+      }
+      break;
+  }
+  Reader.destination = to;
+}
+
 }  // namespace
 
 int findKeyword(std::string_view word) { return word.empty() ? -1 : findInIndex(word); }
@@ -546,22 +603,7 @@ RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
     case EMIT_CHARACTER:
       return emitChar(static_cast<uint8_t>(entry.code));
     case CHANGE_DESTINATION:
-      if (Reader.destination == DEST_SKIP) break;
-      switch (entry.code) {
-        case DEST_HEADER:
-          Reader.destination = DEST_HEADER;
-          break;
-        case DEST_FOOTER:
-          Reader.destination = DEST_FOOTER;
-          break;
-        case DEST_FIELD_INSTRUCTION:
-          Reader.destination = DEST_FIELD_INSTRUCTION;
-          Reader.instruction = FieldInstruction{};
-          break;
-        default:
-          Reader.destination = DEST_SKIP;
-          break;
-      }
+      enterDestination(entry.code);
       break;
     case SPECIAL_ACTION:
       return applySpecial(entry.code);
@@ -671,6 +713,30 @@ RtfResult applySpecial(uint16_t id) {
       return RTF_OK;
     case SPECIAL_ROW_DEFINITION:
       beginTableRow();
+      return RTF_OK;
+    case SPECIAL_NOTE_MARK:
+      markNote();
+      return RTF_OK;
+    case SPECIAL_ENDNOTE:
+      markEndnote();
+      return RTF_OK;
+    case SPECIAL_PN_TEXT:
+      // A list label like \listtext, and the paragraph's own.
+      Reader.listLabel = 1;
+      updateTextRoute();
+      markParagraphLabel();
+      return RTF_OK;
+    case SPECIAL_PN_LEVEL_BODY:
+    case SPECIAL_PN_LEVEL:
+    case SPECIAL_PN_BULLET:
+    case SPECIAL_PN_CONTINUE:
+    case SPECIAL_PN_DECIMAL:
+    case SPECIAL_PN_UPPER_LETTER:
+    case SPECIAL_PN_LOWER_LETTER:
+    case SPECIAL_PN_UPPER_ROMAN:
+    case SPECIAL_PN_LOWER_ROMAN:
+    case SPECIAL_PN_START:
+      applyParagraphNumberWord(id);
       return RTF_OK;
   }
   return RTF_OK;

@@ -13,6 +13,7 @@
 #include "convert/report.h"
 #include "rtf/code_pages.h"
 #include "rtf/keywords.h"
+#include "rtf/notes.h"
 #include "rtf/sink.h"
 
 ReaderState Reader;
@@ -720,9 +721,20 @@ RtfResult closeGroup() {
   Reader.pending = 0;
   refreshTextRoute();
   --Reader.groupDepth;
-  // Leaving a field instruction (not a group inside one).
-  if (closing == DEST_FIELD_INSTRUCTION && Reader.destination != DEST_FIELD_INSTRUCTION) {
-    return finishFieldInstruction();
+  // Leaving a destination (not a group inside one).
+  if (closing != Reader.destination) [[unlikely]] {
+    switch (closing) {
+      case DEST_FIELD_INSTRUCTION:
+        return finishFieldInstruction();
+      case DEST_NOTE:
+        endNote();
+        break;
+      case DEST_PN:
+        endParagraphNumber();
+        break;
+      default:
+        break;
+    }
   }
   return RTF_OK;
 }

@@ -30,6 +30,10 @@ enum Destination : uint8_t {
   DEST_HEADER = 2,             // the page header text
   DEST_FOOTER = 3,             // the page footer text
   DEST_FIELD_INSTRUCTION = 4,  // a field's instruction, read for its first word
+  DEST_NOTE = 5,               // a footnote's or endnote's text, kept for the end of the body
+  DEST_PN = 6,                 // a paragraph number's properties: characters are dropped
+  DEST_PN_BEFORE = 7,          // the text before a paragraph's number
+  DEST_PN_AFTER = 8,           // the text after it
 };
 
 // How the next plain byte is taken.

@@ -5,6 +5,7 @@
 #include "convert/stream.h"
 #include "memo/memo_format.h"
 #include "rtf/keywords.h"
+#include "rtf/notes.h"
 
 PageCapture HeaderCapture;
 PageCapture FooterCapture;
@@ -174,9 +175,11 @@ void resetCharacterSink(std::FILE* body) {
   Body.used = 0;
   Body.failed = false;
   Table = TableState{};
+  resetNotes();
 }
 
 bool flushBody() {
+  writeNotes();
   flushBlock();
   if (Body.file != nullptr && std::fflush(Body.file) != 0) Body.failed = true;
   return !Body.failed;
@@ -219,7 +222,17 @@ inline void deliver(uint8_t c, bool text) {
     case DEST_FIELD_INSTRUCTION:
       noteFieldInstruction(c);
       break;
+    case DEST_NOTE:
+      addToNote(c, text);
+      break;
+    case DEST_PN:
+      break;
+    case DEST_PN_BEFORE:
+    case DEST_PN_AFTER:
+      addParagraphNumberText(c, Reader.destination == DEST_PN_BEFORE);
+      break;
   }
+  if (c == LF && !text) endParagraphLabel();
 }
 
 }  // namespace
@@ -235,6 +248,16 @@ RtfResult emitTextChar(uint8_t c) {
   return RTF_OK;
 }
 
+namespace {
+
+// A run of text for a page text, a note or a field instruction, one character at a time; out of
+// line, so that the body's run stays short.
+[[gnu::noinline]] void emitEach(const uint8_t* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) deliver(text[i], false);
+}
+
+}  // namespace
+
 void emitRun(const uint8_t* text, size_t length) {
   if (leftOutAsHidden()) [[unlikely]] {
     leaveOutHidden(length);
@@ -249,7 +272,7 @@ void emitRun(const uint8_t* text, size_t length) {
     case DEST_SKIP:
       return;
     default:
-      for (size_t i = 0; i < length; ++i) (void)emitChar(text[i]);
+      emitEach(text, length);
       return;
   }
 }
@@ -325,6 +348,8 @@ void writeBodyText(uint8_t c) {
   if (c != GLED_MARKER) putByte(c);
   Table.endsParagraph = 0;
 }
+
+bool bodyEndsParagraph() { return Table.endsParagraph & BODY_ENDS_PARAGRAPH; }
 
 void endTableCell() {
   if (Reader.destination != DEST_BODY) return;
