@@ -138,6 +138,7 @@ TEST(CommandLine, ADashIsStandardInputOrOutputAndMessagesThenGoToStandardError) 
       {{"/d", "-", "x.rtf"}, CLEAN, "", 0, {{"x.rtf", SMALL_RTF}}, INPUT_FILE, SMALL_DOC},
       {{"/d", "-", "x.rtf"}, CLEAN, "", 0, {{"x.rtf", SMALL_RTF}}, INPUT_PIPE, SMALL_DOC},
       {{"/d", "letter.doc", "-"}, SMALL_RTF, CLEAN, 0},
+      {{"/d", "letter.doc", "./-"}, CLEAN, "", 0, {{"-", SMALL_RTF}}},  // a file of that name
       {{"/d", "letter.doc", "/dev/stdout"}, SMALL_RTF, CLEAN, 0},
       {{"-D", "-", "-"}, SMALL_RTF, CLEAN, 0, {}, INPUT_PIPE, SMALL_DOC},
       {{"/d", "odd.doc", "-"}, ODD_RTF, RUNNING + UNKNOWN_OBJECT + DONE, 3},

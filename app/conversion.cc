@@ -23,9 +23,11 @@ bool isWhiteSpace(int c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
+// "-" stands for a standard stream on the command line; a name typed in a dialog is a file.
+bool isStandardStream(const std::string& name) { return BatchMode && name == STANDARD_STREAM_NAME; }
+
 std::FILE* openInput(const std::string& name, int* error) {
-  return name == STANDARD_STREAM_NAME ? fileOpenStandardInput(error)
-                                      : fileOpenInput(name.c_str(), error);
+  return isStandardStream(name) ? fileOpenStandardInput(error) : fileOpenInput(name.c_str(), error);
 }
 
 // An input that cannot be read twice (a pipe, a terminal) is copied into a staging file, which
@@ -158,14 +160,14 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
     }
     // A conversion onto its own input would read what it writes: refused before the output
     // is touched.
-    const bool standard = input == STANDARD_STREAM_NAME || output == STANDARD_STREAM_NAME;
+    const bool standard = isStandardStream(input) || isStandardStream(output);
     if (!standard && fileSameFile(input.c_str(), output.c_str())) {
       in.reset();
       reportSameFile(input, output);
       return EXIT_CANNOT_OPEN;
     }
-    const bool opened = output == STANDARD_STREAM_NAME ? outputOpenStandard(out, &error)
-                                                       : outputOpen(out, output.c_str(), &error);
+    const bool opened = isStandardStream(output) ? outputOpenStandard(out, &error)
+                                                 : outputOpen(out, output.c_str(), &error);
     if (!opened) {
       in.reset();
       if (error == ENOMEM) return endOutOfMemory(output, out);
