@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
-#include "app/report.h"
+#include "app/batch_fixture.h"
 #include "memo/doc_to_rtf.h"
 #include "memo/memo_format.h"
 #include "testing/documents.h"
@@ -20,32 +19,11 @@
 
 namespace {
 
-const std::string USAGE =
-    "\n"
-    "KALVEN 1.0 - Memo documents of the HP 100LX to RTF and back\n"
-    "\n"
-    "\n"
-    "KALVEN [/d]|[/r] [infile] [outfile]\n"
-    "\n"
-    "/d /r     : Batch-Mode (for Desktop)\n"
-    "/d means DOC to RTF  - /r means RTF to DOC\n"
-    "infile    : Input-File\n"
-    "outfile   : Output-File\n"
-    "\n";
-const std::string SHORT_USAGE(BATCH_SHORT_USAGE);
-const std::string RUNNING(BATCH_RUNNING);
-const std::string DONE(BATCH_DONE);
 const std::string CLEAN = RUNNING + DONE;
-const std::string UNKNOWN_OBJECT = "\nERROR : unknown GLED-Object in Document !\n\n";
-const std::string PROLOGUE(RTF_PROLOGUE);
 
-// "Hi", bold "x", a paragraph end and an e acute: 48 69, bold on, 78, bold off, 0D 0A, 82.
-const std::string SMALL_DOC = hex("48 69 FF 04 21 03 FF 78 FF 04 20 03 FF 0D 0A 82");
-const std::string SMALL_RTF = PROLOGUE + "Hi\\b x\\b0 \r\n\\par \\'82}\r\n";
 // "Hi" and an object of the unknown type 0x77: marker, length 4, type, back length 3, marker.
 const std::string ODD_DOC = hex("48 69 FF 04 77 03 FF");
 const std::string ODD_RTF = PROLOGUE + "Hi}\r\n";
-const std::string SMALL_RTF_INPUT = "{\\rtf1\\pc Hello\\par }";
 const std::string HELLO_BODY = "Hello" + hex("0D 0A");
 
 std::string notRtf(const std::string& name) {
@@ -160,6 +138,7 @@ TEST(CommandLine, ADashIsStandardInputOrOutputAndMessagesThenGoToStandardError) 
       {{"/d", "-", "x.rtf"}, CLEAN, "", 0, {{"x.rtf", SMALL_RTF}}, INPUT_FILE, SMALL_DOC},
       {{"/d", "-", "x.rtf"}, CLEAN, "", 0, {{"x.rtf", SMALL_RTF}}, INPUT_PIPE, SMALL_DOC},
       {{"/d", "letter.doc", "-"}, SMALL_RTF, CLEAN, 0},
+      {{"/d", "letter.doc", "./-"}, CLEAN, "", 0, {{"-", SMALL_RTF}}},  // a file of that name
       {{"/d", "letter.doc", "/dev/stdout"}, SMALL_RTF, CLEAN, 0},
       {{"-D", "-", "-"}, SMALL_RTF, CLEAN, 0, {}, INPUT_PIPE, SMALL_DOC},
       {{"/d", "odd.doc", "-"}, ODD_RTF, RUNNING + UNKNOWN_OBJECT + DONE, 3},

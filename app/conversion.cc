@@ -68,9 +68,12 @@ bool isWhiteSpace(int c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
+// "-" stands for a standard stream on the command line; a name typed in a dialog is a file.
+bool isStandardStream(const std::string& name) { return BatchMode && name == STANDARD_STREAM_NAME; }
+
 std::FILE* openInput(const std::string& name, int* error) {
-  std::FILE* in = name == STANDARD_STREAM_NAME ? fileOpenStandardInput(error)
-                                               : fileOpenInput(name.c_str(), error);
+  std::FILE* in =
+      isStandardStream(name) ? fileOpenStandardInput(error) : fileOpenInput(name.c_str(), error);
   if (in != nullptr) unbuffered(in);
   return in;
 }
@@ -230,14 +233,14 @@ int convertFile(const std::string& input, const std::string& output, FileConvert
     }
     // A conversion onto its own input would read what it writes: refused before the output
     // is touched.
-    const bool standard = input == STANDARD_STREAM_NAME || output == STANDARD_STREAM_NAME;
+    const bool standard = isStandardStream(input) || isStandardStream(output);
     if (!standard && fileSameFile(input.c_str(), output.c_str())) {
       in.reset();
       reportSameFile(input, output);
       return EXIT_CANNOT_OPEN;
     }
-    const bool opened = output == STANDARD_STREAM_NAME ? outputOpenStandard(out, &error)
-                                                       : outputOpen(out, output.c_str(), &error);
+    const bool opened = isStandardStream(output) ? outputOpenStandard(out, &error)
+                                                 : outputOpen(out, output.c_str(), &error);
     if (!opened) {
       in.reset();
       if (error == ENOMEM) return endOutOfMemory(output, out);

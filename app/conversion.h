@@ -32,10 +32,10 @@ ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& 
 // input that cannot be opened (a folder too), an input of the other direction (RTF is what
 // begins with "{\rtf", after an optional UTF-8 byte order mark and white space, which are not
 // converted), and input and output that are one file; then an output that cannot be opened.
-// The name "-" is standard input as the input and standard output as the output. The output
-// takes the place of an existing file only when the input was read to its end and everything
-// was written (outputOpen, files/files.h); else the file that was there stays as it was, and a
-// new name is not created.
+// In batch mode the name "-" is standard input as the input and standard output as the
+// output (in the interactive mode it is a file). The output takes the place of an existing
+// file only when the input was read to its end and everything was written (outputOpen,
+// files/files.h); else the file that was there stays as it was, and a new name is not created.
 [[nodiscard]] int convertFile(const std::string& input, const std::string& output,
                               FileConverter convert, bool readsRtf);
 

@@ -200,6 +200,7 @@ TEST_F(ConvertDialogs, AnInputOfTheOtherKindIsNamedInTheBoxAndNothingIsWritten) 
       {runRtfToDocDialog, "in.doc", "in.doc: not an RTF file"},
       {runRtfToDocDialog, "a-long-name-for-one.doc", "INFILE: not an RTF file"},
       {runDocToRtfDialog, "in.rtf", "in.rtf: an RTF file"},
+      {runDocToRtfDialog, "-", "-: not found"},  // a name, not standard input
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -75,13 +75,16 @@ bool looksLikeSwitch(std::string_view arg) {
   return arg[0] == '-' || (arg[0] == '/' && arg.find('/', 1) == std::string_view::npos);
 }
 
+// The last name is a folder to convert into: "-" is standard output, whatever the folder has.
+bool namesFolder(const char* name) { return name != STANDARD_STREAM_NAME && fileIsFolder(name); }
+
 // names: the arguments after the switch. Batch mode takes two names, or names that end with
 // an existing folder.
 void chooseMode(std::string_view first, int names, char** name) {
   BatchMode = 0;
   BatchDocToRtf = 0;
   if (names < 2) return;
-  if (names > 2 && !fileIsFolder(name[names - 1])) return;
+  if (names > 2 && !namesFolder(name[names - 1])) return;
   for (const DirectionSwitch& s : DIRECTION_SWITCHES) {
     if (s.text == first) {
       BatchMode = 1;
@@ -152,7 +155,7 @@ int appMain(int argc, char** argv) {
   char** name = argv + first + 1;
   chooseMode(command, names, name);
   if (BatchMode) {
-    if (names == 2 && !fileIsFolder(name[1])) return convertNamed(name[0], name[1]);
+    if (names == 2 && !namesFolder(name[1])) return convertNamed(name[0], name[1]);
     return convertIntoFolder(names - 1, name, name[names - 1]);
   }
   if (!isPalmtop()) {

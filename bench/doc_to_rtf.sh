@@ -4,16 +4,20 @@
 # the bytes above 0x7F), then
 #   - times `kalven /d` on a 100 MB document against `cat` of the same file, in one hyperfine
 #     run, both writing a file beside the input, and prints the ratio;
-#   - prints the peak resident memory (/usr/bin/time -v) of `kalven /d` for 1 MB and 100 MB.
+#   - prints the peak resident memory (/usr/bin/time -v) of `kalven /d` for 1 MB and 100 MB;
+#   - prints the instructions per input byte (valgrind --tool=callgrind) of `kalven /d` on a
+#     10 MB document, the figure that machine load does not blur.
 #
 #   bench/doc_to_rtf.sh [build-dir]            (default: build; built here if need be)
 #   BENCH_RUNS=20 bench/doc_to_rtf.sh          more hyperfine runs (default 10)
 #
-# Needs hyperfine and /usr/bin/time (Debian packages hyperfine and time). Work files (about
-# 210 MB) go to a fresh directory under ${TMPDIR:-/tmp} and are removed at the end.
+# Needs hyperfine and /usr/bin/time (Debian packages hyperfine and time), and valgrind for the
+# instruction count. Work files (about 230 MB) go to a fresh directory under ${TMPDIR:-/tmp}
+# and are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath -m "${1:-build}")"
+source bench/instructions.sh
 runs="${BENCH_RUNS:-10}"
 
 for tool in hyperfine /usr/bin/time; do
@@ -33,6 +37,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/kalven-bench-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 "$build/make_memo_doc" 1000000 "$work/1mb.doc"
+"$build/make_memo_doc" 10000000 "$work/10mb.doc"
 "$build/make_memo_doc" 100000000 "$work/100mb.doc"
 
 echo
@@ -53,3 +58,7 @@ for size in 1mb 100mb; do
   awk -F': ' -v size="$size" '/Maximum resident set size/ {
     printf "%-6s %6d KiB (%.2f MiB)\n", size, $2, $2 / 1024 }' "$work/time.txt"
 done
+
+echo
+echo "== instructions per byte of kalven /d (callgrind), 10 MB document"
+echo "$(instructions_per_byte "$work/10mb.doc" "$kalven" /d "$work/10mb.doc" "$work/out.rtf")"

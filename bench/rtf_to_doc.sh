@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# Speed and memory of the RTF to Memo conversion on word-processor-like RTF (bench/gen_rtf.py):
-#   1. kalven /r against cat on 100 MB, in one hyperfine run, with the ratio;
-#   2. kalven /r against unrtf --text and pandoc -f rtf -t plain on 10 MB, with the ratios;
-#   3. peak resident memory (/usr/bin/time -v) of kalven /r on 1 MB and 100 MB.
+# Speed and memory of the RTF to Memo conversion on word-processor-like RTF: the generator's
+# (bench/gen_rtf.py) and LibreOffice's (bench/lo_formatted.rtf, formatted runs with a control
+# word every eight bytes or so, and bench/lo_dense.rtf, three quarters control words, both
+# written by LibreOffice 7.4 and scaled up by repeating their body, bench/scale_rtf.py):
+#   1. kalven /r on 100 MB of each against cat of the same files, in one hyperfine run, with
+#      the ratios;
+#   2. the instructions per input byte (valgrind --tool=callgrind) of kalven /r on 10 MB of
+#      each, the figure that machine load does not blur;
+#   3. kalven /r against unrtf --text and pandoc -f rtf -t plain on 10 MB, with the ratios;
+#   4. peak resident memory (/usr/bin/time -v) of kalven /r on 1 MB and 100 MB.
 #
 #   bench/rtf_to_doc.sh [build-dir]              (default: build; built here if need be)
 #   BENCH_RUNS=20 PEER_RUNS=5 bench/rtf_to_doc.sh   more hyperfine runs (default 10 and 3)
 #
-# Needs python3, hyperfine, unrtf, pandoc, jq and /usr/bin/time (Debian packages python3,
-# hyperfine, unrtf, pandoc, jq and time). Work files (about 350 MB) go to a fresh directory
-# under ${TMPDIR:-/tmp} and are removed at the end.
+# Needs python3, hyperfine, unrtf, pandoc, jq, valgrind and /usr/bin/time (Debian packages
+# python3, hyperfine, unrtf, pandoc, jq, valgrind and time). Work files (about 800 MB) go to a
+# fresh directory under ${TMPDIR:-/tmp} and are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="$(realpath -m "${1:-build}")"
 gen="$(realpath bench/gen_rtf.py)"
+scale="$(realpath bench/scale_rtf.py)"
+lo_formatted="$(realpath bench/lo_formatted.rtf)"
+lo_dense="$(realpath bench/lo_dense.rtf)"
+source bench/instructions.sh
 runs="${BENCH_RUNS:-10}"
 peer_runs="${PEER_RUNS:-3}"
 
-for tool in python3 hyperfine unrtf pandoc jq /usr/bin/time; do
+for tool in python3 hyperfine unrtf pandoc jq valgrind /usr/bin/time; do
   if ! command -v "$tool" >/dev/null; then
-    echo "missing $tool: apt-get install -y python3 hyperfine unrtf pandoc jq time" >&2
+    echo "missing $tool: apt-get install -y python3 hyperfine unrtf pandoc jq valgrind time" >&2
     exit 1
   fi
 done
@@ -34,19 +44,37 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 for size in 1M 10M 100M; do python3 "$gen" "$size" "in$size.rtf"; done
-printf 'inputs: %s\n' "$(ls -l in*.rtf | awk '{printf "%s %s bytes; ", $9, $5}')"
+for size in 10M 100M; do
+  python3 "$scale" "$lo_formatted" "$size" "lo-formatted$size.rtf"
+  python3 "$scale" "$lo_dense" "$size" "lo-dense$size.rtf"
+done
+printf 'inputs: %s\n' "$(ls -l in*.rtf lo-*.rtf | awk '{printf "%s %s bytes; ", $9, $5}')"
 
 # Mean seconds of the command at index $2 of a hyperfine JSON export $1.
 mean() { jq ".results[$2].mean" "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+ratio2() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo
-echo "== 100 MB: kalven /r against cat =="
+echo "== 100 MB: kalven /r against cat, three inputs =="
 hyperfine --warmup 2 --runs "$runs" --export-json cat.json \
-  "$kalven /r in100M.rtf out100M.doc" \
-  "cat in100M.rtf > cat100M.out"
-printf 'kalven /r takes %sx the time of cat (target: within 8x)\n' \
-  "$(ratio "$(mean cat.json 0)" "$(mean cat.json 1)")"
+  -n "cat generator" "cat in100M.rtf > cat100M.out" \
+  -n "kalven /r generator" "$kalven /r in100M.rtf out100M.doc" \
+  -n "cat lo-formatted" "cat lo-formatted100M.rtf > cat100M.out" \
+  -n "kalven /r lo-formatted" "$kalven /r lo-formatted100M.rtf out100M.doc" \
+  -n "cat lo-dense" "cat lo-dense100M.rtf > cat100M.out" \
+  -n "kalven /r lo-dense" "$kalven /r lo-dense100M.rtf out100M.doc"
+for i in 0 1 2; do
+  name=$(jq -r ".results[$((2 * i + 1))].command" cat.json)
+  printf '%s takes %sx the time of cat (target: within 2.5x)\n' "$name" \
+    "$(ratio2 "$(mean cat.json $((2 * i + 1)))" "$(mean cat.json $((2 * i)))")"
+done
+
+echo
+echo "== instructions per byte of kalven /r (callgrind), 10 MB =="
+for input in in10M lo-formatted10M lo-dense10M; do
+  printf '%-16s %s\n' "$input" "$(instructions_per_byte "$input.rtf" "$kalven" /r "$input.rtf" out10M.doc)"
+done
 
 echo
 echo "== 10 MB: kalven /r against unrtf --text and pandoc -f rtf -t plain =="

@@ -2,6 +2,7 @@
 // bounds, and must write a well-formed RTF frame; its RTF must read back without a crash. The
 // same bytes behind a block of plain text, so that they straddle the boundary of the
 // converter's input and output blocks, must convert to the same RTF behind that text.
+// Converted with the scalar scan instead of the vector one, the bytes must give the same RTF.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Conversion doc = convertRtfBytes(rtf.output);
   if (std::string fault = memoDocumentFault(doc.output); !fault.empty())
     failCheck(fault, doc.output);
+
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  checkScalarPathAgrees(
+      rtf, [](const std::string& bytes) { return convertDocBytes(bytes); }, input);
 
   const size_t shift = shiftOf(data, size);
   const std::string padded = shifted(data, size, INPUT_BLOCK, shift);

@@ -23,6 +23,16 @@ Conversion convertRtfBytes(const uint8_t* data, size_t size) {
   return convertRtfBytes(std::string(reinterpret_cast<const char*>(data), size));
 }
 
+void checkScalarPathAgrees(const Conversion& onVector, Conversion (*convert)(const std::string&),
+                           const std::string& input) {
+  const Conversion scalar = onScanPath(SCAN_SCALAR, [&] { return convert(input); });
+  if (scalar.output != onVector.output ||
+      scalar.outcome.badContent != onVector.outcome.badContent ||
+      scalar.outcome.writeFailed != onVector.outcome.writeFailed) {
+    failCheck("the scalar scan path converts differently; its output", scalar.output);
+  }
+}
+
 std::string shifted(const uint8_t* data, size_t size, size_t block, size_t shift) {
   std::string bytes(block - shift, FILLER);
   bytes.append(reinterpret_cast<const char*>(data), size);

@@ -14,6 +14,11 @@ Conversion convertRtfBytes(const uint8_t* data, size_t size);
 Conversion convertDocBytes(const std::string& bytes);
 Conversion convertRtfBytes(const std::string& bytes);
 
+// The same input converted on the scalar scan path (convert/byte_scan.h) must give what the
+// conversion on the vector path gave: the same bytes and the same outcome.
+void checkScalarPathAgrees(const Conversion& onVector, Conversion (*convert)(const std::string&),
+                           const std::string& input);
+
 // The input with filler in front, so that it starts shift bytes before the end of a
 // converter's first input block (of size block, from the converter's header): objects, control
 // words and escapes then straddle the block boundary, and the output crosses its own blocks

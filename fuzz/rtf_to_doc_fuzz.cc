@@ -3,6 +3,7 @@
 // bytes behind a block of plain text, so that they straddle the boundary of the reader's input
 // block and of the body's staging blocks, must give the same document with that text in front
 // of its body.
+// Converted with the scalar scan instead of the vector one, the bytes must give the same document.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (doc.outcome.writeFailed) failCheck("write failure on a memory stream", doc.output);
   if (std::string fault = memoDocumentFault(doc.output); !fault.empty())
     failCheck(fault, doc.output);
+
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  checkScalarPathAgrees(
+      doc, [](const std::string& bytes) { return convertRtfBytes(bytes); }, input);
 
   const size_t shift = shiftOf(data, size);
   const Conversion across = convertRtfBytes(shifted(data, size, INPUT_BLOCK, shift));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "convert/byte_scan.h"
 #include "memo/memo_format.h"
 
 namespace {
@@ -101,10 +102,12 @@ void writeByte(uint8_t byte) {
 
 // Writes text as RTF source: each "\n" becomes CR LF, every other byte goes as it is.
 void writeLiteral(std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') writeByte('\r');
-    writeByte(static_cast<uint8_t>(c));
+  for (size_t lineEnd; (lineEnd = text.find('\n')) != std::string_view::npos;) {
+    writeBytes(reinterpret_cast<const uint8_t*>(text.data()), lineEnd);
+    writeBytes(reinterpret_cast<const uint8_t*>("\r\n"), 2);
+    text.remove_prefix(lineEnd + 1);
   }
+  writeBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 void writeDecimal(int value) {
@@ -192,6 +195,7 @@ constexpr EscapeTable makeEscapeTable(const std::array<EscapeRule, N>& rules, bo
 
 constexpr EscapeTable BODY_ESCAPES = makeEscapeTable(BODY_TEXT_RULES, true);
 constexpr EscapeTable PAGE_ESCAPES = makeEscapeTable(PAGE_TEXT_RULES, false);
+constexpr TextEscape PARAGRAPH_END_ESCAPE = escapeOf(PARAGRAPH_END);
 static_assert(BODY_ESCAPES[0x0D].length == 4 && BODY_ESCAPES[0xE9].text[2] == 'e');
 static_assert(PAGE_ESCAPES[0x0A].length == 4 && PAGE_ESCAPES[0x09].length == 1 &&
               PAGE_ESCAPES[0xE9].length == 1);
@@ -200,30 +204,25 @@ void writeEscaped(const EscapeTable& table, uint8_t byte) {
   writeBytes(table[byte].text, table[byte].length);
 }
 
-// The body's text bytes that stand for themselves; the marker is not one of them.
-constexpr std::array<bool, 256> makePlainBytes() {
-  std::array<bool, 256> plain{};
+// The body's text bytes that stand for something else: the bytes some rule names, the control
+// bytes and the bytes from 0x80 up (the marker among them). The vector scan takes every byte
+// below 0x20 or from 0x80 up, and the braces and the backslash, as candidates; a candidate that
+// is none of them would be passed over by the table.
+constexpr ByteClass makeBodySpecials() {
+  ByteClass c{};
   for (int b = 0; b < 256; ++b) {
-    plain[b] = b != GLED_MARKER && BODY_ESCAPES[b].length == 1 && BODY_ESCAPES[b].text[0] == b;
+    c.member[b] = b == GLED_MARKER || BODY_ESCAPES[b].length != 1 || BODY_ESCAPES[b].text[0] != b;
   }
-  return plain;
+  c.below = 0x20;
+  c.belowSigned = true;
+  c.equal = {'{', '}', '\\', '\\'};
+  return c;
 }
-constexpr std::array<bool, 256> PLAIN_BYTES = makePlainBytes();
-
-// The scan looks at 16 bytes at once: plain bytes are those from 0x20 to 0x7F that no rule
-// names.
-constexpr bool plainIsPrintableAndUnruled() {
-  for (int b = 0; b < 256; ++b) {
-    bool ruled = false;
-    for (const EscapeRule& rule : BODY_TEXT_RULES) ruled = ruled || rule.byte == b;
-    if (PLAIN_BYTES[b] != (b >= 0x20 && b < 0x80 && !ruled)) return false;
-  }
-  return true;
-}
-static_assert(plainIsPrintableAndUnruled());
+constexpr ByteClass BODY_SPECIALS = makeBodySpecials();
+static_assert(BODY_SPECIALS.member[0xFF] && BODY_SPECIALS.member[0x80] &&
+              !BODY_SPECIALS.member['a']);
 
 constexpr size_t CHUNK = 16;
-using Chunk = uint8_t __attribute__((vector_size(CHUNK)));
 
 // ---------------------------------------------------------------------------------------------
 // Reports. Each also marks the outcome, so that the caller can choose the exit status.
@@ -290,13 +289,14 @@ constexpr uint8_t NO_FIELD = 0xFF;
 // every byte not covered by a field is written through PAGE_ESCAPES.
 std::array<uint8_t, PAGE_TEXT_AREA> FieldStart;
 
-void writeFieldControl() {
-  const uint8_t subType = ObjectBuffer.bytes[FIELD_OFFSET_SUBTYPE];
+void writeBodyField(uint8_t subType) {
   for (const FieldWord& f : BODY_FIELD_WORDS) {
     if (f.subType == subType) return writeLiteral(f.rtf);
   }
   reportUnknown();
 }
+
+void writeFieldControl() { writeBodyField(ObjectBuffer.bytes[FIELD_OFFSET_SUBTYPE]); }
 
 void expandHeaderFields() {
   uint8_t* const bytes = ObjectBuffer.bytes;
@@ -310,6 +310,7 @@ void expandHeaderFields() {
       }
       std::memcpy(bytes + p, f.filler.data(), FIELD_OBJECT_SIZE);
       FieldStart[p - PAGE_TEXT_OFFSET] = static_cast<uint8_t>(row);
+      ObjectBuffer.clearFrom = std::max(ObjectBuffer.clearFrom, p + FIELD_OBJECT_SIZE);
     }
   }
 }
@@ -493,9 +494,23 @@ void writeOutline() {
   }
 }
 
+// The control words of the attribute objects, GLED_BOLD_OFF to GLED_UNDERLINE_ON.
+constexpr std::array<TextEscape, 4> ATTRIBUTE_WORDS = {escapeOf("\\b0 "), escapeOf("\\b "),
+                                                       escapeOf("\\ul0 "), escapeOf("\\ul ")};
+static_assert(GLED_UNDERLINE_ON - GLED_BOLD_OFF == 3);
+constexpr bool isAttribute(uint8_t type) {
+  return type >= GLED_BOLD_OFF && type <= GLED_UNDERLINE_ON;
+}
+
+void writeAttribute(GledType type) {
+  const TextEscape& word = ATTRIBUTE_WORDS[type - GLED_BOLD_OFF];
+  writeBytes(word.text, word.length);
+}
+
+using ObjectHandler = void (*)();
 struct ObjectAction {
   GledType type;
-  void (*handle)();
+  ObjectHandler handle;
 };
 // clang-format off
 //  type                 action
@@ -504,28 +519,40 @@ constexpr std::array<ObjectAction, 9> OBJECT_ACTIONS = {{
     {GLED_HEADER,        [] { writePageText("\n{\\header\\f0 "); }},
     {GLED_FOOTER,        [] { writePageText("\n{\\footer\\f0 "); }},
     {GLED_OUTLINE,       writeOutline},
-    {GLED_BOLD_OFF,      [] { writeLiteral("\\b0 "); }},
-    {GLED_BOLD_ON,       [] { writeLiteral("\\b "); }},
-    {GLED_UNDERLINE_OFF, [] { writeLiteral("\\ul0 "); }},
-    {GLED_UNDERLINE_ON,  [] { writeLiteral("\\ul "); }},
+    {GLED_BOLD_OFF,      [] { writeAttribute(GLED_BOLD_OFF); }},
+    {GLED_BOLD_ON,       [] { writeAttribute(GLED_BOLD_ON); }},
+    {GLED_UNDERLINE_OFF, [] { writeAttribute(GLED_UNDERLINE_OFF); }},
+    {GLED_UNDERLINE_ON,  [] { writeAttribute(GLED_UNDERLINE_ON); }},
     {GLED_FIELD,         writeFieldControl},
 }};
 // clang-format on
 
+// The action of every type byte, reportUnknown where OBJECT_ACTIONS has none.
+constexpr std::array<ObjectHandler, 256> makeObjectHandlers() {
+  std::array<ObjectHandler, 256> handlers{};
+  handlers.fill(reportUnknown);
+  for (const ObjectAction& a : OBJECT_ACTIONS) handlers[a.type] = a.handle;
+  return handlers;
+}
+constexpr std::array<ObjectHandler, 256> OBJECT_HANDLERS = makeObjectHandlers();
+
 void handleObject() {
   ObjectOffset = Doc.offset + Doc.pos - 1;
-  const GledType type = readGledObjectFrom(takeInput);
-  if (ObjectBuffer.truncated) {
+  const GledType type = readGledObjectFrom([](uint8_t* dest, size_t n) {
+    if (n > Doc.end - Doc.pos) [[unlikely]]
+      return takeInput(dest, n);
+    std::memcpy(dest, InputBlock + Doc.pos, n);
+    Doc.pos += n;
+    return n;
+  });
+  if (ObjectBuffer.truncated) [[unlikely]] {
     // The input is used up: nothing is written for the part that is there. An input that
     // could not be read, or is no longer read, has its own report.
     if (!Doc.source->failed() && !Rtf.failed) reportBadContent(PROBLEM_OBJECT_CUT, ObjectOffset);
     return;
   }
   if (!ObjectBuffer.hasType) return reportUnknown();
-  for (const ObjectAction& a : OBJECT_ACTIONS) {
-    if (a.type == type) return a.handle();
-  }
-  reportUnknown();
+  OBJECT_HANDLERS[type]();
 }
 
 // A CR of the body: with the LF after it (perhaps in the next block) the paragraph end,
@@ -540,21 +567,15 @@ void writeCarriageReturn() {
   }
 }
 
-// One pass over the input blocks. Sixteen input bytes are copied to the output at a time and
-// the output position moves on over those that are plain; the first other byte is escaped or
-// starts an object, and the bytes copied after it are overwritten. The positions live in
-// locals and go back to Doc and Rtf around each object and each block change.
+// One pass over the input blocks. The plain text between two special bytes is copied to the
+// output whole: by the vector path sixteen bytes at a time, the output position moving on over
+// those that are plain (the bytes copied after the first special byte are overwritten); by the
+// scalar path as the run the scan found. A special byte is escaped or starts an object. The
+// positions live in locals and go back to Doc and Rtf around each object and each block change.
 void scanDocument() {
-  // The byte of each body text rule in every lane: a byte equal to one of them, below 0x20 or
-  // above 0x7F, is not plain.
-  Chunk ruled[BODY_TEXT_RULES.size()];
-  for (size_t i = 0; i < BODY_TEXT_RULES.size(); ++i) {
-    ruled[i] = Chunk{} + BODY_TEXT_RULES[i].byte;
-  }
-  const Chunk high = Chunk{} + 0x80;
-  const Chunk control = Chunk{} + 0x20;
   // Room for one chunk and one escape after the output position.
   uint8_t* const outLimit = OutputBlock + RTF_OUTPUT_BLOCK_SIZE - CHUNK - ESCAPE_SLOT;
+  [[maybe_unused]] const bool vector = VECTOR_SCAN_BUILT && ScanPathInUse == SCAN_VECTOR;
 
   while (Doc.pos < Doc.end || refillInput()) {
     const uint8_t* in = InputBlock + Doc.pos;
@@ -566,32 +587,63 @@ void scanDocument() {
         flushRtf();
         out = OutputBlock;
       }
-      if (inEnd - in >= static_cast<ptrdiff_t>(CHUNK)) {
-        Chunk v;
-        std::memcpy(&v, in, CHUNK);
-        std::memcpy(out, &v, CHUNK);
-        Chunk special = (v >= high) | (v < control);
-        for (const Chunk& r : ruled) special |= v == r;
-        uint64_t halves[2];
-        std::memcpy(halves, &special, sizeof halves);
-        if ((halves[0] | halves[1]) == 0) {
+#if defined(__SSE2__)
+      if (vector && inEnd - in >= static_cast<ptrdiff_t>(CHUNK)) {
+        std::memcpy(out, in, CHUNK);
+        unsigned mask = candidateMask<BODY_SPECIALS>(in);
+        if constexpr (!candidatesAreMembers(BODY_SPECIALS)) {
+          while (mask != 0 && !BODY_SPECIALS.member[in[std::countr_zero(mask)]]) mask &= mask - 1;
+        }
+        if (mask == 0) {
           in += CHUNK;
           out += CHUNK;
           continue;
         }
-        // Each special byte is 0xFF in the mask; the first in memory is the lowest byte of its
-        // half on a little-endian machine, the highest on a big-endian one.
-        const uint64_t half = halves[0] != 0 ? halves[0] : halves[1];
-        const int inHalf = std::endian::native == std::endian::little ? std::countr_zero(half) / 8
-                                                                      : std::countl_zero(half) / 8;
-        const int plain = (halves[0] != 0 ? 0 : 8) + inHalf;
+        const int plain = std::countr_zero(mask);
         in += plain;
         out += plain;
-      } else if (PLAIN_BYTES[*in]) {
-        *out++ = *in++;
-        continue;
+      } else
+#endif
+      {
+        // As far as the output block has room for the run and one escape.
+        const uint8_t* const runEnd = in + std::min(inEnd - in, outLimit + CHUNK - out);
+        const uint8_t* const stop = findScalar<BODY_SPECIALS>(in, runEnd);
+        std::memcpy(out, in, static_cast<size_t>(stop - in));
+        out += stop - in;
+        in = stop;
+        if (in == runEnd) continue;
       }
       const uint8_t byte = *in++;
+      if (byte == 0x0D && in != inEnd && *in == 0x0A) {
+        std::memcpy(out, PARAGRAPH_END_ESCAPE.text, ESCAPE_SLOT);
+        out += PARAGRAPH_END_ESCAPE.length;
+        ++in;
+        continue;
+      }
+      if (byte == GLED_MARKER) {
+        // An attribute or a field object that lies whole in the block is written from there:
+        // its type (and a field's sub-type) is all it takes.
+        if (in != inEnd) {
+          const uint8_t length = in[0];
+          if (length >= 2 && inEnd - in >= length) {
+            const uint8_t type = in[1];
+            if (isAttribute(type)) {
+              const TextEscape& word = ATTRIBUTE_WORDS[type - GLED_BOLD_OFF];
+              std::memcpy(out, word.text, ESCAPE_SLOT);
+              out += word.length;
+              in += length;
+              continue;
+            }
+            if (type == GLED_FIELD && length >= FIELD_OFFSET_SUBTYPE) {
+              Rtf.used = static_cast<size_t>(out - OutputBlock);
+              writeBodyField(in[FIELD_OFFSET_SUBTYPE - 1]);
+              out = OutputBlock + Rtf.used;
+              in += length;
+              continue;
+            }
+          }
+        }
+      }
       if (byte == GLED_MARKER || byte == 0x0D) {
         Doc.pos = static_cast<size_t>(in - InputBlock);
         Rtf.used = static_cast<size_t>(out - OutputBlock);

@@ -21,8 +21,13 @@ const std::string TRUNCATED_REPORT = "\nERROR : the Document ends inside a GLED-
 
 // The RTF between the prologue and the closing brace, which every conversion writes.
 // The document must be clean: nothing reported.
+// It is converted on both scan paths, which must write the same bytes.
 std::string body(const std::string& doc) {
-  const Conversion c = convertDoc(doc);
+  const Conversion scalar = onScanPath(SCAN_SCALAR, [&] { return convertDoc(doc); });
+  const Conversion c = onScanPath(SCAN_VECTOR, [&] { return convertDoc(doc); });
+  EXPECT_TRUE(scalar.output == c.output)
+      << "the scan paths differ on " << toHex(doc.substr(0, 200));
+  EXPECT_EQ(scalar.console, c.console);
   EXPECT_EQ(c.console, "");
   EXPECT_FALSE(c.outcome.badContent);
   const std::string& rtf = c.output;

@@ -81,6 +81,7 @@ struct GledObject {
   int size;                         // bytes taken from the stream, the marker included
   bool hasType;                     // false for a length byte of 0 or 1: no type byte
   bool truncated;                   // the input ended inside the object
+  int clearFrom;  // the bytes from this offset on are 0x00; code that writes past size moves it
 };
 extern GledObject ObjectBuffer;
 
@@ -92,28 +93,42 @@ extern GledObject ObjectBuffer;
 // only at the end).
 template <typename Take>
 [[nodiscard]] GledType readGledObjectFrom(Take take) {
-  std::memset(ObjectBuffer.bytes, 0, sizeof ObjectBuffer.bytes);
-  ObjectBuffer.bytes[0] = GLED_MARKER;
-  ObjectBuffer.size = 1;
-  ObjectBuffer.hasType = false;
-  ObjectBuffer.truncated = false;
+  GledObject& o = ObjectBuffer;
+  o.bytes[0] = GLED_MARKER;
+  o.size = 1;
+  o.hasType = false;
+  o.truncated = false;
+  // Only the bytes that the last object left behind its own are cleared, once the new object's
+  // bytes are in: most objects are as short as the one before.
+  const auto clearRest = [](GledObject& object) {
+    if (object.clearFrom > object.size) {
+      std::memset(object.bytes + object.size, 0,
+                  static_cast<size_t>(object.clearFrom - object.size));
+    }
+    object.clearFrom = object.size;
+  };
 
-  if (take(ObjectBuffer.bytes + GLED_OFFSET_LENGTH, 1) == 0) {
-    ObjectBuffer.truncated = true;
+  if (take(o.bytes + GLED_OFFSET_LENGTH, 1) == 0) {
+    o.truncated = true;
+    clearRest(o);
     return GLED_SETTINGS;
   }
-  const uint8_t length = ObjectBuffer.bytes[GLED_OFFSET_LENGTH];
-  ObjectBuffer.size = 2;
-  if (length < 2) return GLED_SETTINGS;
+  const uint8_t length = o.bytes[GLED_OFFSET_LENGTH];
+  o.size = 2;
+  if (length < 2) {
+    clearRest(o);
+    return GLED_SETTINGS;
+  }
 
   // L-1 more bytes: offsets 2 to L. At most 254, so the 0x00 after them, at offset L+1 <= 256,
   // stays in the buffer.
   const size_t wanted = length - 1u;
-  const size_t got = take(ObjectBuffer.bytes + GLED_OFFSET_TYPE, wanted);
-  ObjectBuffer.size += static_cast<int>(got);
-  ObjectBuffer.truncated = got < wanted;
-  ObjectBuffer.hasType = got > 0;
-  return static_cast<GledType>(ObjectBuffer.bytes[GLED_OFFSET_TYPE]);
+  const size_t got = take(o.bytes + GLED_OFFSET_TYPE, wanted);
+  o.size += static_cast<int>(got);
+  o.truncated = got < wanted;
+  o.hasType = got > 0;
+  clearRest(o);
+  return static_cast<GledType>(o.bytes[GLED_OFFSET_TYPE]);
 }
 
 // Header and footer texts of a preamble: at most 99 bytes (PAGE_TEXT_SIZE with the 0x00 that

@@ -1,10 +1,12 @@
 #include "rtf/keywords.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "rtf/code_pages.h"
+#include "rtf/notes.h"
 #include "rtf/sink.h"
 
 // clang-format off
@@ -117,9 +119,6 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"fcharset",      0,     0,   SPECIAL_ACTION,      SPECIAL_FONT_CHARSET},
     {"deff",          0,     0,   SPECIAL_ACTION,      SPECIAL_DEFAULT_FONT},
     {"listtext",      0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
-    {"pntext",        0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
-    {"pntxtb",        0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
-    {"pntxta",        0,     0,   SPECIAL_ACTION,      SPECIAL_LIST_LABEL},
     {"pict",          0,     0,   SPECIAL_ACTION,      SPECIAL_PICTURE},
     {"object",        0,     0,   SPECIAL_ACTION,      SPECIAL_OBJECT},
     {"shp",           0,     0,   SPECIAL_ACTION,      SPECIAL_OBJECT},
@@ -135,10 +134,28 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"shpgrp",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shpinst",       0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
     {"shptxt",        0,     0,   SPECIAL_ACTION,      SPECIAL_KNOWN},
+    // Footnotes and endnotes, and the list numbers of {\*\pn ...} (rtf/notes.h).
+    {"chftn",         0,     0,   SPECIAL_ACTION,      SPECIAL_NOTE_MARK},
+    {"ftnalt",        0,     0,   SPECIAL_ACTION,      SPECIAL_ENDNOTE},
+    {"pntext",        0,     0,   SPECIAL_ACTION,      SPECIAL_PN_TEXT},
+    {"pnlvlbody",     0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LEVEL_BODY},
+    {"pnlvl",         0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LEVEL},
+    {"pnlvlblt",      0,     0,   SPECIAL_ACTION,      SPECIAL_PN_BULLET},
+    {"pnlvlcont",     0,     0,   SPECIAL_ACTION,      SPECIAL_PN_CONTINUE},
+    {"pndec",         0,     0,   SPECIAL_ACTION,      SPECIAL_PN_DECIMAL},
+    {"pnucltr",       0,     0,   SPECIAL_ACTION,      SPECIAL_PN_UPPER_LETTER},
+    {"pnlcltr",       0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LOWER_LETTER},
+    {"pnucrm",        0,     0,   SPECIAL_ACTION,      SPECIAL_PN_UPPER_ROMAN},
+    {"pnlcrm",        0,     0,   SPECIAL_ACTION,      SPECIAL_PN_LOWER_ROMAN},
+    {"pnstart",       0,     0,   SPECIAL_ACTION,      SPECIAL_PN_START},
     // Destinations: header and footer text, and the groups whose text is dropped.
     {"header",        0,     0,   CHANGE_DESTINATION,  DEST_HEADER},
     {"footer",        0,     0,   CHANGE_DESTINATION,  DEST_FOOTER},
     {"fldinst",       0,     0,   CHANGE_DESTINATION,  DEST_FIELD_INSTRUCTION},
+    {"footnote",      0,     0,   CHANGE_DESTINATION,  DEST_NOTE},
+    {"pn",            0,     0,   CHANGE_DESTINATION,  DEST_PN},
+    {"pntxtb",        0,     0,   CHANGE_DESTINATION,  DEST_PN_BEFORE},
+    {"pntxta",        0,     0,   CHANGE_DESTINATION,  DEST_PN_AFTER},
     {"author",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"buptim",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"colortbl",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -148,7 +165,6 @@ constexpr std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE = {{
     {"footerf",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"footerl",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"footerr",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
-    {"footnote",      0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"ftncn",         0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"ftnsep",        0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
     {"ftnsepc",       0,     0,   CHANGE_DESTINATION,  DEST_SKIP},
@@ -340,7 +356,7 @@ constexpr int rowsOfKind(KeywordKind kind) {
   return n;
 }
 static_assert(rowsOfKind(SET_PROPERTY) == 56 && rowsOfKind(EMIT_CHARACTER) == 24 &&
-              rowsOfKind(SPECIAL_ACTION) == 37 && rowsOfKind(CHANGE_DESTINATION) == 152);
+              rowsOfKind(SPECIAL_ACTION) == 47 && rowsOfKind(CHANGE_DESTINATION) == 155);
 
 constexpr bool rowsFitTheirWords() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -377,48 +393,111 @@ constexpr bool fieldsLieInTheirBlocks() {
 }
 static_assert(fieldsLieInTheirBlocks());
 
-// The hash index: open addressing over INDEX_SLOTS slots, each the row number + 1 or 0 for empty.
-// The hash mixes the length with the first, middle and last byte, which tells the rows apart well
-// enough that most lookups, known word or not, end at the first or second slot.
-constexpr int INDEX_SLOTS = 1024;
-static_assert(INDEX_SLOTS > 2 * KEYWORD_COUNT);
+// The perfect hash: a word of at most KEY_BYTES letters is KEY_WORDS 64-bit numbers, eight of
+// its bytes each, little-endian, with the bytes past its end cleared. A multiplicative hash of
+// them and the length sends every row of the table to a slot of its own, so that a lookup,
+// known word or not, compares the word with one row only, as masked 64-bit compares. The
+// multiplier is the first of a fixed sequence that gives every row its own slot, found when the
+// program is compiled.
+constexpr size_t KEY_BYTES = KEYWORD_READ_BYTES;  // no row has a longer name
+constexpr size_t KEY_WORDS = KEY_BYTES / 8;
+struct WordKey {
+  uint64_t words[KEY_WORDS];
+};
 
-constexpr uint32_t hashWord(std::string_view word) {
-  const auto n = static_cast<uint32_t>(word.size());
-  const uint32_t key = static_cast<uint8_t>(word[0]) |
-                       static_cast<uint32_t>(static_cast<uint8_t>(word[n - 1])) << 8 |
-                       static_cast<uint32_t>(static_cast<uint8_t>(word[n / 2])) << 16 | n << 24;
-  return (key * 2654435761u) >> 22;
+constexpr uint64_t lowBytes(size_t n) {
+  return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
 }
 
-constexpr std::array<uint16_t, INDEX_SLOTS> buildIndex() {
-  std::array<uint16_t, INDEX_SLOTS> slots{};
+constexpr WordKey keyOfName(std::string_view name) {
+  WordKey key{};
+  for (size_t i = 0; i < name.size() && i < KEY_BYTES; ++i) {
+    key.words[i / 8] |= uint64_t{static_cast<uint8_t>(name[i])} << (8 * (i % 8));
+  }
+  return key;
+}
+
+// The key of n (1 to KEY_BYTES) bytes at text, of which KEY_BYTES must be readable.
+inline WordKey keyOfText(const char* text, size_t n) {
+  WordKey key;
+  for (size_t i = 0; i < KEY_WORDS; ++i) {
+    uint64_t word;
+    std::memcpy(&word, text + 8 * i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    key.words[i] = n > 8 * i ? word & lowBytes(n - 8 * i) : 0;
+  }
+  return key;
+}
+
+// At least 32 slots a row, so that a multiplier turns up within a few tries (the compilers
+// bound the steps of a constant evaluation).
+constexpr int SLOT_BITS = std::bit_width(32u * KEYWORD_COUNT - 1);
+constexpr size_t SLOTS = size_t{1} << SLOT_BITS;
+
+constexpr uint32_t slotOf(const WordKey& key, size_t n, uint64_t multiplier) {
+  const uint64_t mixed = key.words[0] + key.words[1] * 0x9E3779B97F4A7C15u +
+                         key.words[2] * 0xD6E8FEB86659FD93u + n * 0xC2B2AE3D27D4EB4Fu;
+  return static_cast<uint32_t>((mixed * multiplier) >> (64 - SLOT_BITS));
+}
+
+constexpr std::array<WordKey, KEYWORD_COUNT> buildKeys() {
+  std::array<WordKey, KEYWORD_COUNT> keys{};
   for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
-    uint32_t slot = hashWord(KEYWORD_TABLE[row].name) % INDEX_SLOTS;
-    while (slots[slot] != 0) slot = (slot + 1) % INDEX_SLOTS;
-    slots[slot] = static_cast<uint16_t>(row + 1);
+    keys[row] = keyOfName(KEYWORD_TABLE[row].name);
+  }
+  return keys;
+}
+constexpr std::array<WordKey, KEYWORD_COUNT> KEYWORD_KEYS = buildKeys();
+
+constexpr uint64_t findMultiplier() {
+  uint64_t candidate = 0x9FB21C651E98DF25u;
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    candidate = candidate * 6364136223846793005u + 1442695040888963407u;
+    const uint64_t multiplier = candidate | 1;
+    uint64_t taken[SLOTS / 64] = {};
+    bool clash = false;
+    for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+      const uint32_t slot = slotOf(KEYWORD_KEYS[row], KEYWORD_TABLE[row].name.size(), multiplier);
+      clash = (taken[slot / 64] >> (slot % 64)) & 1;
+      if (clash) break;
+      taken[slot / 64] |= uint64_t{1} << (slot % 64);
+    }
+    if (!clash) return multiplier;
+  }
+  return 0;
+}
+constexpr uint64_t MULTIPLIER = findMultiplier();
+static_assert(MULTIPLIER != 0, "no multiplier gives every keyword a slot of its own");
+
+// Each slot holds its row + 1, or 0; the keys of the rows lie beside the table.
+static_assert(KEYWORD_COUNT < 65535);
+constexpr std::array<uint16_t, SLOTS> buildSlots() {
+  std::array<uint16_t, SLOTS> slots{};
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+    const std::string_view name = KEYWORD_TABLE[row].name;
+    slots[slotOf(keyOfName(name), name.size(), MULTIPLIER)] = static_cast<uint16_t>(row + 1);
   }
   return slots;
 }
-constexpr std::array<uint16_t, INDEX_SLOTS> KEYWORD_INDEX = buildIndex();
+constexpr std::array<uint16_t, SLOTS> KEYWORD_SLOTS = buildSlots();
 
-constexpr int findInIndex(std::string_view word) {
-  uint32_t slot = hashWord(word) % INDEX_SLOTS;
-  while (KEYWORD_INDEX[slot] != 0) {
-    const int row = KEYWORD_INDEX[slot] - 1;
-    if (KEYWORD_TABLE[row].name == word) return row;
-    slot = (slot + 1) % INDEX_SLOTS;
-  }
-  return -1;
-}
-
-constexpr bool indexFindsEveryRow() {
-  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
-    if (findInIndex(KEYWORD_TABLE[row].name) != static_cast<int>(row)) return false;
+constexpr bool namesFitTheKey() {
+  for (const KeywordEntry& row : KEYWORD_TABLE) {
+    if (row.name.size() > KEY_BYTES) return false;
   }
   return true;
 }
-static_assert(indexFindsEveryRow());
+static_assert(namesFitTheKey());
+static_assert(KEY_BYTES <= MAX_WORD_LETTERS, "a kept word has KEY_BYTES readable");
+
+constexpr bool slotsHoldEveryRow() {
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+    const std::string_view name = KEYWORD_TABLE[row].name;
+    if (KEYWORD_SLOTS[slotOf(keyOfName(name), name.size(), MULTIPLIER)] != row + 1) return false;
+  }
+  return true;
+}
+static_assert(slotsHoldEveryRow());
 
 uint8_t* blockBase(uint8_t block) {
   switch (block) {
@@ -523,12 +602,85 @@ void leaveFontNames(int row) {
   }
 }
 
+// A destination word: header and footer text and field instructions anywhere, notes in the
+// body, paragraph numbers where text goes, the texts of a paragraph number in its group; any
+// other, and any of them elsewhere, is skipped. Nothing leaves a skipped group.
+void enterDestination(uint16_t code) {
+  const Destination from = Reader.destination;
+  if (from == DEST_SKIP) return;
+  const bool text =
+      from == DEST_BODY || from == DEST_HEADER || from == DEST_FOOTER || from == DEST_NOTE;
+  Destination to = DEST_SKIP;
+  switch (code) {
+    case DEST_HEADER:
+    case DEST_FOOTER:
+      to = static_cast<Destination>(code);
+      break;
+    case DEST_FIELD_INSTRUCTION:
+      to = DEST_FIELD_INSTRUCTION;
+      Reader.instruction = FieldInstruction{};
+      break;
+    case DEST_NOTE:
+      if (from == DEST_BODY) {
+        to = DEST_NOTE;
+        beginNote();
+      }
+      break;
+    case DEST_PN:
+      if (text) {
+        to = DEST_PN;
+        beginParagraphNumber();
+      }
+      break;
+    case DEST_PN_BEFORE:
+    case DEST_PN_AFTER:
+      if (from == DEST_PN) {
+        to = static_cast<Destination>(code);
+        Reader.listLabel = 1;  // the number's texts are a list label
+        updateTextRoute();
+      }
+      break;
+  }
+  Reader.destination = to;
+}
+
 }  // namespace
 
-int findKeyword(std::string_view word) { return word.empty() ? -1 : findInIndex(word); }
+int findKeywordAt(const char* text, size_t length) {
+  if (length - 1 >= KEY_BYTES) return -1;  // 0 or longer than any row
+  if (length <= 8) {
+    // Most words: one 64-bit number.
+    uint64_t word;
+    std::memcpy(&word, text, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const WordKey key{{word & (~uint64_t{0} >> (64 - 8 * length)), 0, 0}};
+    const int row = KEYWORD_SLOTS[slotOf(key, length, MULTIPLIER)] - 1;
+    if (row < 0) return -1;
+    const WordKey& known = KEYWORD_KEYS[row];
+    return (known.words[0] ^ key.words[0]) == 0 && KEYWORD_TABLE[row].name.size() == length ? row
+                                                                                            : -1;
+  }
+  const WordKey key = keyOfText(text, length);
+  const int row = KEYWORD_SLOTS[slotOf(key, length, MULTIPLIER)] - 1;
+  if (row < 0 || KEYWORD_TABLE[row].name.size() != length) return -1;
+  const WordKey& known = KEYWORD_KEYS[row];
+  uint64_t differ = 0;
+  for (size_t i = 0; i < KEY_WORDS; ++i) differ |= known.words[i] ^ key.words[i];
+  return differ == 0 ? row : -1;
+}
+
+int findKeyword(std::string_view word) {
+  char text[KEY_BYTES] = {};
+  if (word.size() > KEY_BYTES) return -1;
+  std::memcpy(text, word.data(), word.size());
+  return findKeywordAt(text, word.size());
+}
 
 RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
-  const int row = findKeyword(word);
+  return actOnKeyword(findKeyword(word), param, hasParam);
+}
+
+RtfResult actOnKeyword(int row, int16_t param, bool hasParam) {
   if (Reader.fontTable == FONT_TABLE_NAMES) [[unlikely]]
     leaveFontNames(row);
   if (row < 0) {
@@ -546,22 +698,7 @@ RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
     case EMIT_CHARACTER:
       return emitChar(static_cast<uint8_t>(entry.code));
     case CHANGE_DESTINATION:
-      if (Reader.destination == DEST_SKIP) break;
-      switch (entry.code) {
-        case DEST_HEADER:
-          Reader.destination = DEST_HEADER;
-          break;
-        case DEST_FOOTER:
-          Reader.destination = DEST_FOOTER;
-          break;
-        case DEST_FIELD_INSTRUCTION:
-          Reader.destination = DEST_FIELD_INSTRUCTION;
-          Reader.instruction = FieldInstruction{};
-          break;
-        default:
-          Reader.destination = DEST_SKIP;
-          break;
-      }
+      enterDestination(entry.code);
       break;
     case SPECIAL_ACTION:
       return applySpecial(entry.code);
@@ -671,6 +808,30 @@ RtfResult applySpecial(uint16_t id) {
       return RTF_OK;
     case SPECIAL_ROW_DEFINITION:
       beginTableRow();
+      return RTF_OK;
+    case SPECIAL_NOTE_MARK:
+      markNote();
+      return RTF_OK;
+    case SPECIAL_ENDNOTE:
+      markEndnote();
+      return RTF_OK;
+    case SPECIAL_PN_TEXT:
+      // A list label like \listtext, and the paragraph's own.
+      Reader.listLabel = 1;
+      updateTextRoute();
+      markParagraphLabel();
+      return RTF_OK;
+    case SPECIAL_PN_LEVEL_BODY:
+    case SPECIAL_PN_LEVEL:
+    case SPECIAL_PN_BULLET:
+    case SPECIAL_PN_CONTINUE:
+    case SPECIAL_PN_DECIMAL:
+    case SPECIAL_PN_UPPER_LETTER:
+    case SPECIAL_PN_LOWER_LETTER:
+    case SPECIAL_PN_UPPER_ROMAN:
+    case SPECIAL_PN_LOWER_ROMAN:
+    case SPECIAL_PN_START:
+      applyParagraphNumberWord(id);
       return RTF_OK;
   }
   return RTF_OK;

@@ -3,6 +3,7 @@
 // control word not in the table is ignored.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -23,7 +24,7 @@ struct KeywordEntry {
   uint16_t code;
 };
 
-constexpr int KEYWORD_COUNT = 269;
+constexpr int KEYWORD_COUNT = 282;
 extern const std::array<KeywordEntry, KEYWORD_COUNT> KEYWORD_TABLE;
 
 // Property blocks, as PropertyEntry::block names them.
@@ -94,20 +95,40 @@ enum SpecialId : uint16_t {
   SPECIAL_FONT_CHARSET = 17,    // \fcharsetN
   SPECIAL_DEFAULT_FONT = 18,    // \deffN
   SPECIAL_KNOWN = 19,           // a word known without effect: a \* before it skips nothing
-  SPECIAL_LIST_LABEL = 20,      // \listtext, \pntext, \pntxtb, \pntxta: a list item's label
+  SPECIAL_LIST_LABEL = 20,      // \listtext: a list item's label (as \pntext, \pntxtb, \pntxta are)
   SPECIAL_PICTURE = 21,         // \pict: a skipped group, counted as a picture
   SPECIAL_OBJECT = 22,          // \object, \shp: counted, their result and text read
   SPECIAL_ROW_DEFINITION = 23,  // \trowd: a table row begins
+  SPECIAL_NOTE_MARK = 24,       // \chftn
+  SPECIAL_ENDNOTE = 25,         // \ftnalt
+  SPECIAL_PN_TEXT = 26,         // \pntext: a paragraph's own label
+  // The words of a \pn group, in this order (rtf/notes.h).
+  SPECIAL_PN_LEVEL_BODY = 27,    // \pnlvlbody
+  SPECIAL_PN_LEVEL = 28,         // \pnlvlN
+  SPECIAL_PN_BULLET = 29,        // \pnlvlblt
+  SPECIAL_PN_CONTINUE = 30,      // \pnlvlcont
+  SPECIAL_PN_DECIMAL = 31,       // \pndec
+  SPECIAL_PN_UPPER_LETTER = 32,  // \pnucltr
+  SPECIAL_PN_LOWER_LETTER = 33,  // \pnlcltr
+  SPECIAL_PN_UPPER_ROMAN = 34,   // \pnucrm
+  SPECIAL_PN_LOWER_ROMAN = 35,   // \pnlcrm
+  SPECIAL_PN_START = 36,         // \pnstartN
 };
-constexpr uint16_t SPECIAL_COUNT = 24;
+constexpr uint16_t SPECIAL_COUNT = 37;
 
-// The row of KEYWORD_TABLE whose name is word, or -1, through a hash index built from the table
+// The row of KEYWORD_TABLE whose name is word, or -1, through a perfect hash of the table built
 // when the program is compiled.
 int findKeyword(std::string_view word);
+// The same for the length bytes at text, of which KEYWORD_READ_BYTES must be readable (the
+// bytes after the word are loaded but not looked at).
+constexpr size_t KEYWORD_READ_BYTES = 24;
+int findKeywordAt(const char* text, size_t length);
 
 // Performs the action of a scanned control word or symbol (1 to 29 characters) with its 16-bit
 // parameter (0 without digits). An unknown word only ends a pending \*: its group is skipped.
 [[nodiscard]] RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam);
+// The same for the row findKeyword gave (-1 for an unknown word).
+[[nodiscard]] RtfResult actOnKeyword(int row, int16_t param, bool hasParam);
 
 // Stores value in the field of the property id (a row of PROPERTY_TABLE), unless the
 // destination is skipped.

@@ -172,7 +172,7 @@ TEST_F(KeywordsTest, Destinations) {
       {"{\\stylesheet{\\s1 Heading;}}{\\info{\\title t}{\\author a}}x", "x", "", ""},
       {"{\\colortbl;\\red0\\green0\\blue0;}{\\*\\generator w;}x", "x", "", ""},
       {"{\\pict\\wmetafile8 0123456789abcdef}x", "x", "", ""},
-      {"{\\footnote f}{\\comment c}{\\headerl l}{\\footerr r}x", "x", "", ""},
+      {"{\\ftnsep f}{\\comment c}{\\headerl l}{\\footerr r}x", "x", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf);

@@ -10,8 +10,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "convert/byte_scan.h"
 #include "rtf/code_pages.h"
 #include "rtf/keywords.h"
+#include "rtf/notes.h"
 #include "rtf/sink.h"
 
 ReaderState Reader;
@@ -47,9 +49,12 @@ const uint8_t* bytesOf(const GroupState& state) { return reinterpret_cast<const 
 GroupStack& GroupStack::operator=(GroupStack&& other) noexcept {
   if (this != &other) {
     release();
+    std::copy(other.flat_, other.flat_ + other.flatCount_, flat_);
+    flatCount_ = std::exchange(other.flatCount_, 0);
     block_ = std::exchange(other.block_, nullptr);
     spare_ = std::exchange(other.spare_, nullptr);
     blocks_ = std::exchange(other.blocks_, 0);
+    compactGroups_ = std::exchange(other.compactGroups_, 0);
     top_ = std::exchange(other.top_, GroupState{});
   }
   return *this;
@@ -61,10 +66,40 @@ void GroupStack::release() {
   while (block_ != nullptr) delete std::exchange(block_, block_->previous);
   delete std::exchange(spare_, nullptr);
   blocks_ = 0;
+  flatCount_ = 0;
+  compactGroups_ = 0;
   top_ = GroupState{};
 }
 
-RtfResult GroupStack::push(const GroupState& state) {
+RtfResult GroupStack::pushCompact(const GroupState& state) {
+  if (block_ == nullptr) {
+    // The flat states go into records first, outermost first. They fit in the first block, so
+    // only its allocation can fail, and then nothing has changed.
+    for (int i = 0; i < flatCount_; ++i) {
+      if (RtfResult r = pushRecord(flat_[i]); r != RTF_OK) return r;
+      ++compactGroups_;
+    }
+    flatCount_ = 0;
+  }
+  const RtfResult r = pushRecord(state);
+  if (r == RTF_OK) ++compactGroups_;
+  return r;
+}
+
+void GroupStack::popCompact() {
+  popRecord();
+  if (--compactGroups_ != FLAT_GROUPS / 2) return;
+  // Back to the flat form, with room for as many groups again.
+  for (int i = FLAT_GROUPS / 2 - 1; i >= 0; --i) {
+    flat_[i] = top_;
+    popRecord();
+  }
+  flatCount_ = FLAT_GROUPS / 2;
+  compactGroups_ = 0;
+  top_ = GroupState{};
+}
+
+RtfResult GroupStack::pushRecord(const GroupState& state) {
   if (block_ != nullptr && state == top_) {
     uint8_t* const end = block_->bytes + block_->used;
     const uint8_t header = end[-1];
@@ -120,7 +155,7 @@ RtfResult GroupStack::push(const GroupState& state) {
   return RTF_OK;
 }
 
-void GroupStack::pop() {
+void GroupStack::popRecord() {
   uint8_t* const end = block_->bytes + block_->used;
   const uint8_t header = end[-1];
   const uint8_t* pair = end - 1;
@@ -146,7 +181,7 @@ void GroupStack::pop() {
 }
 
 uint64_t GroupStack::depth() const {
-  uint64_t groups = 0;
+  uint64_t groups = static_cast<uint64_t>(flatCount_);
   for (const Block* block = block_; block != nullptr; block = block->previous) {
     for (const uint8_t* end = block->bytes + block->used; end != block->bytes;) {
       const uint8_t header = end[-1];
@@ -207,7 +242,9 @@ struct RtfInput {
   bool stopped;  // ended by stopReading
   bool hasPushedBack;
   uint8_t pushedBack;
-  uint8_t block[RTF_INPUT_BLOCK_SIZE];
+  // A control word is looked up by loading KEYWORD_READ_BYTES from its first letter, which may
+  // be near the end of the block.
+  uint8_t block[RTF_INPUT_BLOCK_SIZE + KEYWORD_READ_BYTES];
 };
 RtfInput Input;
 
@@ -220,19 +257,24 @@ HexEscape Hex;
 
 // Bytes that end a run of plain text: the reader's own syntax, the line ends and the NUL it
 // drops, the end of input, and the bytes the body writer takes apart from text; and, where the
-// character set is translated, every byte from 0x80 up.
-constexpr std::array<bool, 256> buildRunStops(bool highHalf) {
-  std::array<bool, 256> stops{};
+// character set is translated, every byte from 0x80 up. The vector scan takes the bytes below
+// 0x1B (translated: as signed bytes, so those from 0x80 up too), the braces, the backslash and
+// 0xFF as candidates.
+constexpr ByteClass buildRunStops(bool highHalf) {
+  ByteClass stops{};
   for (uint8_t c : {uint8_t{'{'}, uint8_t{'}'}, uint8_t{'\\'}, CR, LF, NUL, END_OF_FILE_BYTE,
                     uint8_t{0xFF}, uint8_t{MARK_PAGE_NUMBER}, uint8_t{MARK_TIME},
                     uint8_t{MARK_DATE}, uint8_t{MARK_PAGE_BREAK}}) {
-    stops[c] = true;
+    stops.member[c] = true;
   }
-  for (int c = 0x80; c < 0x100; ++c) stops[c] = stops[c] || highHalf;
+  for (int c = 0x80; c < 0x100; ++c) stops.member[c] = stops.member[c] || highHalf;
+  stops.below = END_OF_FILE_BYTE + 1;
+  stops.belowSigned = highHalf;
+  stops.equal = {'{', '}', '\\', highHalf ? uint8_t{'\\'} : uint8_t{0xFF}};
   return stops;
 }
-constexpr std::array<bool, 256> RUN_STOPS = buildRunStops(false);
-constexpr std::array<bool, 256> RUN_STOPS_TRANSLATED = buildRunStops(true);
+constexpr ByteClass RUN_STOPS = buildRunStops(false);
+constexpr ByteClass RUN_STOPS_TRANSLATED = buildRunStops(true);
 
 // Under \pc and \pca bytes from 0x80 up are code page 850 already.
 inline bool keepsHighBytes() {
@@ -240,44 +282,9 @@ inline bool keepsHighBytes() {
 }
 
 // The first run stop in [p, end), or end, with the stops of translated text when translated.
-// Sixteen bytes at a time: a block with no byte below 0x1B, no 0xFF, brace or backslash (and
-// none from 0x80 up when translated) holds no stop; the rest is decided by the stop table.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using SignedBytes16 = int8_t __attribute__((vector_size(16)));
-template <bool translated>
-const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
-  constexpr const std::array<bool, 256>& stopsAt = translated ? RUN_STOPS_TRANSLATED : RUN_STOPS;
-  while (end - p >= 16) {
-    Bytes16 v;
-    std::memcpy(&v, p, sizeof v);
-    // Translated, the bytes below 0x1B and those from 0x80 up (0xFF among them) are the bytes
-    // below 0x1B as signed bytes.
-    const auto outside = [&] {
-      if constexpr (translated) {
-        return reinterpret_cast<const SignedBytes16&>(v) <= static_cast<int8_t>(END_OF_FILE_BYTE);
-      } else {
-        return (v <= END_OF_FILE_BYTE) | (v == 0xFF);
-      }
-    }();
-    const auto maybe = outside | (v == '{') | (v == '}') | (v == '\\');
-    uint64_t halves[2];
-    std::memcpy(halves, &maybe, sizeof halves);
-    if ((halves[0] | halves[1]) != 0) {
-      // Bytes before the first candidate are plain (the byte order of the halves is the
-      // memory order on a little-endian machine).
-      int skip = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        skip =
-            halves[0] != 0 ? std::countr_zero(halves[0]) / 8 : 8 + std::countr_zero(halves[1]) / 8;
-      }
-      for (const uint8_t* q = p + skip; q != p + 16; ++q) {
-        if (stopsAt[*q]) return q;
-      }
-    }
-    p += 16;
-  }
-  while (p != end && !stopsAt[*p]) ++p;
-  return p;
+inline const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
+  return keepsHighBytes() ? findMember<RUN_STOPS>(p, end)
+                          : findMember<RUN_STOPS_TRANSLATED>(p, end);
 }
 
 void startInput(Source& in) {
@@ -578,7 +585,7 @@ bool scanControlBytes(ControlScan& scan, const uint8_t*& p, const uint8_t* end) 
   return true;
 }
 
-RtfResult actOnControl(const ControlScan& scan) {
+RtfResult actOnControl(const ControlScan& scan, int row) {
   int16_t param = 0;
   if (scan.hasParam) {
     const uint32_t value = scan.negative ? 0u - scan.value : scan.value;
@@ -586,7 +593,6 @@ RtfResult actOnControl(const ControlScan& scan) {
     Reader.lastLongParam = static_cast<int32_t>(value);
   }
   Reader.wordHasParam = scan.hasParam;
-  const std::string_view word(scan.text, scan.length);
   // A lead byte's character ends at any control but the \' escape of its trail byte; the first
   // half of a surrogate pair waits, past its fallback, for the \uN of the second.
   if (Reader.pending != 0) [[unlikely]] {
@@ -597,8 +603,14 @@ RtfResult actOnControl(const ControlScan& scan) {
     if (!waits) Reader.pending = 0;
   }
   if (Reader.fallbackLeft != 0) [[unlikely]]
-    return skipControl(word);
-  return lookupKeyword(word, param, scan.hasParam);
+    return skipControl(std::string_view(scan.text, scan.length));
+  return actOnKeyword(row, param, scan.hasParam);
+}
+
+// A longer word is no keyword: only its first MAX_WORD_LETTERS letters are kept, and no row is
+// as long.
+RtfResult actOnControl(const ControlScan& scan) {
+  return actOnControl(scan, findKeyword(std::string_view(scan.text, scan.length)));
 }
 
 // The document has ended: what follows is not read, but a closing brace in it is the error of a
@@ -657,24 +669,224 @@ uint64_t readerStopOffset(RtfResult result) {
   return at - 1;
 }
 
+namespace {
+
+// What each byte is to the token loop: text, or the start of a token of its own.
+enum TokenKind : uint8_t {
+  TOKEN_TEXT,         // a byte of a text run, in any character set
+  TOKEN_HIGH,         // from 0x80 to 0xFE: text where the set keeps its bytes, else one byte
+  TOKEN_SINGLE,       // a run stop that is one character: 0xFF and the marker codes
+  TOKEN_OPEN,         // {
+  TOKEN_CLOSE,        // }
+  TOKEN_CONTROL,      // a backslash
+  TOKEN_DROPPED,      // LF and NUL
+  TOKEN_RETURN,       // dropped, and the byte after it taken as it is
+  TOKEN_END_OF_FILE,  // 0x1A: the end of the input
+};
+constexpr std::array<TokenKind, 256> buildTokenKinds() {
+  std::array<TokenKind, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    kinds[c] = RUN_STOPS.member[c]              ? TOKEN_SINGLE
+               : RUN_STOPS_TRANSLATED.member[c] ? TOKEN_HIGH
+                                                : TOKEN_TEXT;
+  }
+  kinds['{'] = TOKEN_OPEN;
+  kinds['}'] = TOKEN_CLOSE;
+  kinds['\\'] = TOKEN_CONTROL;
+  kinds[LF] = TOKEN_DROPPED;
+  kinds[NUL] = TOKEN_DROPPED;
+  kinds[CR] = TOKEN_RETURN;
+  kinds[END_OF_FILE_BYTE] = TOKEN_END_OF_FILE;
+  return kinds;
+}
+constexpr std::array<TokenKind, 256> TOKEN_KINDS = buildTokenKinds();
+
+constexpr std::array<bool, 256> buildLetters() {
+  std::array<bool, 256> letters{};
+  for (int c = 'a'; c <= 'z'; ++c) letters[c] = letters[c - 'a' + 'A'] = true;
+  return letters;
+}
+constexpr std::array<bool, 256> LETTERS = buildLetters();
+
+// A run of text from first (not a run stop) to the next run stop, handed on whole (after the
+// trail byte of a lead byte, a '?', or the fallback bytes of a \uN that are still to be
+// skipped). Returns the run stop.
+const uint8_t* takeTextRun(const uint8_t* first, const uint8_t* end) {
+  const uint8_t* const last = findRunStop(first + 1, end);
+  if ((Reader.fallbackLeft | Reader.pending | Reader.textRoute) != 0) [[unlikely]]
+    first = takeRunSpecially(first, last);
+  if (last != first) emitRun(first, static_cast<size_t>(last - first));
+  return last;
+}
+
+// A byte of text taken on its own: one of a \uN fallback to skip, or a character.
+inline RtfResult takeTextByte(uint8_t c) {
+  if (Reader.fallbackLeft != 0) {
+    --Reader.fallbackLeft;
+    return RTF_OK;
+  }
+  return emitTextByte(c);
+}
+
+// A control word or symbol that lies whole in [p, end), p just after its backslash, scanned
+// and acted on; the result in r and the first byte after it returned. nullptr when it reaches
+// the end of the span or a CR or 0x1A, which the general scan takes.
+const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
+  if (p == end) return nullptr;
+  const char* const text = reinterpret_cast<const char*>(p);
+  if (!LETTERS[*p]) {
+    if (*p == CR || *p == END_OF_FILE_BYTE) return nullptr;
+    ControlScan scan{SCAN_FIRST, false, false, 1, 0, text, {}};
+    r = actOnControl(scan, findKeywordAt(text, 1));
+    return p + 1;
+  }
+  const uint8_t* q = p + 1;
+  while (q != end && LETTERS[*q]) ++q;
+  if (q == end) return nullptr;
+  const size_t letters = static_cast<size_t>(q - p);
+  ControlScan scan{
+      SCAN_DIGITS, false, false, static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS)),
+      0,           text,  {}};
+  if (*q == '-') {
+    scan.negative = true;
+    ++q;
+  }
+  for (; q != end && isDigit(*q); ++q) {
+    scan.hasParam = true;
+    scan.value = scan.value * 10 + static_cast<uint32_t>(*q - '0');
+  }
+  if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return nullptr;
+  if (*q == ' ') ++q;
+  r = actOnControl(scan, findKeywordAt(text, letters));
+  return q;
+}
+
+// Where the token loop leaves the block, unless the writer has stopped the reading (which puts
+// the position at the end).
+inline void leaveAt(const uint8_t* p) {
+  if (!Input.stopped) Input.pos = p;
+}
+
+// The token loop: while the mode is MODE_TEXT and no byte is pushed back, the tokens of the
+// block are taken straight from it. Returns at the end of the block, when the mode changes, or
+// with the parse over (done set, the result returned).
+RtfResult takeTokens(bool& done) {
+  const uint8_t* p = Input.pos;
+  const uint8_t* end = Input.end;
+  RtfResult r = RTF_OK;
+  while (p != end) {
+    const uint8_t c = *p;
+    switch (TOKEN_KINDS[c]) {
+      case TOKEN_HIGH:
+        if (!keepsHighBytes()) {
+          r = takeTextByte(c);
+          ++p;
+          break;
+        }
+        [[fallthrough]];
+      case TOKEN_TEXT:
+        p = takeTextRun(p, end);
+        break;
+      case TOKEN_SINGLE:
+        r = takeTextByte(c);
+        ++p;
+        break;
+      case TOKEN_OPEN:
+        ++p;
+        r = openGroup();
+        break;
+      case TOKEN_CLOSE:
+        ++p;
+        r = closeGroup();
+        // The group that the first brace opened has closed: the document ends there.
+        if (r == RTF_OK && Reader.groups.empty()) {
+          leaveAt(p);
+          done = true;
+          return endOfDocument();
+        }
+        if (Reader.mode != MODE_TEXT) {
+          leaveAt(p);
+          done = r != RTF_OK;
+          return r;
+        }
+        break;
+      case TOKEN_CONTROL:
+        if (const uint8_t* next = takeControl(p + 1, end, r)) {
+          p = next;
+        } else {
+          // Cut by the end of the block or by a byte the reading rules change.
+          Input.pos = p + 1;
+          r = scanControl();
+          p = Input.pos;
+          end = Input.end;
+          if (Input.hasPushedBack) {
+            done = r != RTF_OK;
+            return r;
+          }
+        }
+        // The digits of a \' escape, as the general path takes them.
+        while (Reader.mode == MODE_HEX && r == RTF_OK && p != end && hexDigitValue(*p) >= 0) {
+          r = takeHexDigit(*p++);
+        }
+        if (Reader.mode != MODE_TEXT) {
+          leaveAt(p);
+          done = r != RTF_OK;
+          return r;
+        }
+        break;
+      case TOKEN_DROPPED:
+        ++p;
+        continue;
+      case TOKEN_RETURN: {
+        // The byte after the CR is taken as it is: a CR, LF or NUL is dropped, 0x1A ends the
+        // input, syntax is syntax, and any other byte is a character on its own.
+        if (end - p < 2) {
+          leaveAt(p);
+          return RTF_OK;
+        }
+        const uint8_t next = p[1];
+        const TokenKind kind = TOKEN_KINDS[next];
+        if (kind == TOKEN_RETURN || kind == TOKEN_DROPPED) {
+          p += 2;
+          continue;
+        }
+        if (kind == TOKEN_OPEN || kind == TOKEN_CLOSE || kind == TOKEN_CONTROL ||
+            kind == TOKEN_END_OF_FILE) {
+          ++p;
+          continue;
+        }
+        r = takeTextByte(next);
+        p += 2;
+        break;
+      }
+      case TOKEN_END_OF_FILE:
+        leaveAt(p);
+        endInput();
+        done = true;
+        return Reader.groups.empty() ? RTF_OK : RTF_ERR_UNCLOSED_GROUP;
+    }
+    if (r != RTF_OK || Input.stopped) [[unlikely]] {
+      // An error, or the writer has stopped the reading: the general path meets the end.
+      leaveAt(p);
+      done = r != RTF_OK;
+      return r;
+    }
+  }
+  leaveAt(p);
+  return RTF_OK;
+}
+
+}  // namespace
+
 RtfResult parseRtfStream(Source& in) {
   startInput(in);
   Hex = {0, 2};
   for (;;) {
-    // Plain text straight from the block, handed on as one run (after the trail byte of a
-    // lead byte, or the fallback bytes of a \uN that are still to be skipped; byte by byte
-    // where the text route says so).
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
-      const uint8_t* first = Input.pos;
-      const uint8_t* const last = keepsHighBytes() ? findRunStop<false>(first, Input.end)
-                                                   : findRunStop<true>(first, Input.end);
-      if (last != first) {
-        if ((Reader.fallbackLeft | Reader.pending | Reader.textRoute) != 0) [[unlikely]]
-          first = takeRunSpecially(first, last);
-        Input.pos = last;
-        if (last != first) emitRun(first, static_cast<size_t>(last - first));
-        continue;
-      }
+      bool done = false;
+      const RtfResult r = takeTokens(done);
+      if (done) return r;
+      if (Input.hasPushedBack || Reader.mode != MODE_TEXT) continue;
     }
 
     const int c = readByte();
@@ -709,11 +921,7 @@ RtfResult parseRtfStream(Source& in) {
         break;
       default:
         if (Reader.mode == MODE_TEXT) {
-          if (Reader.fallbackLeft != 0) {
-            --Reader.fallbackLeft;
-          } else {
-            r = emitTextByte(static_cast<uint8_t>(c));
-          }
+          r = takeTextByte(static_cast<uint8_t>(c));
         } else if (Reader.mode == MODE_HEX) {
           r = takeHexDigit(c);
         } else {
@@ -743,9 +951,20 @@ RtfResult closeGroup() {
   Reader.pending = 0;
   refreshTextRoute();
   --Reader.groupDepth;
-  // Leaving a field instruction (not a group inside one).
-  if (closing == DEST_FIELD_INSTRUCTION && Reader.destination != DEST_FIELD_INSTRUCTION) {
-    return finishFieldInstruction();
+  // Leaving a destination (not a group inside one).
+  if (closing != Reader.destination) [[unlikely]] {
+    switch (closing) {
+      case DEST_FIELD_INSTRUCTION:
+        return finishFieldInstruction();
+      case DEST_NOTE:
+        endNote();
+        break;
+      case DEST_PN:
+        endParagraphNumber();
+        break;
+      default:
+        break;
+    }
   }
   return RTF_OK;
 }

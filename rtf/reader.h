@@ -31,6 +31,10 @@ enum Destination : uint8_t {
   DEST_HEADER = 2,             // the page header text
   DEST_FOOTER = 3,             // the page footer text
   DEST_FIELD_INSTRUCTION = 4,  // a field's instruction, read for its first word
+  DEST_NOTE = 5,               // a footnote's or endnote's text, kept for the end of the body
+  DEST_PN = 6,                 // a paragraph number's properties: characters are dropped
+  DEST_PN_BEFORE = 7,          // the text before a paragraph's number
+  DEST_PN_AFTER = 8,           // the text after it
 };
 
 // How the next plain byte is taken.
@@ -191,10 +195,13 @@ struct FieldInstruction {
   char word[INSTRUCTION_WORD_MAX];
 };
 
-// The states saved by the open groups, innermost on top. A group whose saved state equals the
-// one on top only counts one more on it; any other is stored as the bytes by which it differs
-// from the state below it (two bytes for a changed byte). The records lie in blocks of 64 KiB,
-// taken one at a time and at most GROUP_STACK_BLOCKS of them, released as the groups close.
+// The states saved by the open groups, innermost on top. The first FLAT_GROUPS of them are
+// kept whole, side by side. A group deeper than that turns the whole stack into its compact
+// form, until it is back at half that depth: there, a group whose saved state equals the one on
+// top only counts one more on it; any other is stored as the bytes by which it differs from the
+// state below it (two bytes for a changed byte). The records lie in blocks of 64 KiB, taken one
+// at a time and at most GROUP_STACK_BLOCKS of them, released as the groups close.
+constexpr int FLAT_GROUPS = 64;
 class GroupStack {
  public:
   GroupStack() = default;
@@ -205,22 +212,41 @@ class GroupStack {
 
   // RTF_ERR_NO_MEMORY when a block could not be allocated, RTF_ERR_TOO_DEEP when all
   // GROUP_STACK_BLOCKS are full; the stack is as it was then.
-  [[nodiscard]] RtfResult push(const GroupState& state);
-  bool empty() const { return block_ == nullptr; }
+  [[nodiscard]] RtfResult push(const GroupState& state) {
+    if (block_ == nullptr && flatCount_ < FLAT_GROUPS) [[likely]] {
+      flat_[flatCount_++] = state;
+      return RTF_OK;
+    }
+    return pushCompact(state);
+  }
+  bool empty() const { return block_ == nullptr && flatCount_ == 0; }
   // The state the innermost open group saved; the stack must not be empty.
-  const GroupState& top() const { return top_; }
-  void pop();
-  // The blocks holding records, and the groups their records stand for (counted ones as many
-  // as their count), for tests.
+  const GroupState& top() const { return block_ == nullptr ? flat_[flatCount_ - 1] : top_; }
+  void pop() {
+    if (block_ == nullptr) [[likely]] {
+      --flatCount_;
+      return;
+    }
+    popCompact();
+  }
+  // The blocks holding records, and the groups the stack holds (counted records as many as their
+  // count), for tests.
   int blocks() const { return blocks_; }
   uint64_t depth() const;
 
  private:
   struct Block;
+  RtfResult pushCompact(const GroupState& state);
+  void popCompact();
+  RtfResult pushRecord(const GroupState& state);
+  void popRecord();
   void release();
+  GroupState flat_[FLAT_GROUPS];
+  int flatCount_ = 0;
   Block* block_ = nullptr;  // the block holding the top record; each holds its predecessor
   Block* spare_ = nullptr;  // the last block emptied, kept for the next push that needs one
   int blocks_ = 0;
+  uint64_t compactGroups_ = 0;  // the groups in records
   GroupState top_{};
 };
 constexpr int GROUP_STACK_BLOCKS = 128;  // 8 MiB of records

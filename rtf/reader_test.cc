@@ -291,11 +291,12 @@ TEST_F(ReaderTest, DeepNestingCostsOnlyTheStatesItSaves) {
   EXPECT_TRUE(Reader.groups.empty());
   EXPECT_EQ(0, Reader.groups.blocks());
 
-  // Groups that change nothing are one record, whatever their number.
+  // Groups that change nothing are one record, whatever their number; back at a shallow depth
+  // the states are kept whole again, in no block.
   const Parsed unclosed = parseRtf(open + "x" + close.substr(1));
   EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, unclosed.result);
   EXPECT_EQ(1u, Reader.groups.depth());
-  EXPECT_EQ(1, Reader.groups.blocks());
+  EXPECT_EQ(0, Reader.groups.blocks());
   const Parsed deep = parseRtf(open);
   EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, deep.result);
   EXPECT_EQ(static_cast<uint64_t>(depth), Reader.groups.depth());
@@ -391,18 +392,20 @@ TEST_F(ReaderTest, TooManySavedStatesStopTheParse) {
 }
 
 TEST_F(ReaderTest, NoMemoryForAGroupStopsTheParse) {
+  // One parse each, on the path in use: the allocations are counted.
+  // The first groups take no memory of their own; the next one needs the first block.
   FailAllocationsAfter = 0;
-  const Parsed first = parseRtf("a{b}");
+  const Parsed first = parseRtfOnce("a" + std::string(FLAT_GROUPS, '{') + "b{c}");
   FailAllocationsAfter = -1;
   EXPECT_EQ(RTF_ERR_NO_MEMORY, first.result);
   EXPECT_EQ("error 2 parsing rtf\n", first.console);
-  EXPECT_EQ("a", readableBody(first.body));
-  EXPECT_EQ(0u, Reader.groups.depth());
+  EXPECT_EQ("ab", readableBody(first.body));
+  EXPECT_EQ(static_cast<uint64_t>(FLAT_GROUPS), Reader.groups.depth());
 
   // The first block holds some ten thousand records; the second cannot be had.
   const std::string rtf = repeated(30000, "{\\b x{\\b0 y");
   FailAllocationsAfter = 1;
-  const Parsed parsed = parseRtf(rtf);
+  const Parsed parsed = parseRtfOnce(rtf);
   FailAllocationsAfter = -1;
   EXPECT_EQ(RTF_ERR_NO_MEMORY, parsed.result);
   EXPECT_EQ("error 2 parsing rtf\n", parsed.console);
@@ -412,7 +415,7 @@ TEST_F(ReaderTest, NoMemoryForAGroupStopsTheParse) {
   // The body is that of the document up to the brace that failed.
   size_t brace = 0;
   for (uint64_t i = 0; i <= opened; ++i) brace = rtf.find('{', i == 0 ? 0 : brace + 1);
-  const Parsed upTo = parseRtf(rtf.substr(0, brace));
+  const Parsed upTo = parseRtfOnce(rtf.substr(0, brace));
   EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, upTo.result);
   EXPECT_EQ(opened, Reader.groups.depth());
   EXPECT_EQ(upTo.body, parsed.body);

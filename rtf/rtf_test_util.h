@@ -23,8 +23,8 @@ struct Parsed {
   std::string console;  // the parse error's line, as batch mode writes it
 };
 
-// Runs the reader over rtf from a fresh state, as a conversion does.
-inline Parsed parseRtf(const std::string& rtf) {
+// Runs the reader over rtf from a fresh state, as a conversion does, on the scan path in use.
+inline Parsed parseRtfOnce(const std::string& rtf) {
   SpanSource in(bytesOf(rtf));
   std::vector<uint8_t> bytes;
   VectorSink body(bytes);
@@ -38,6 +38,18 @@ inline Parsed parseRtf(const std::string& rtf) {
   parsed.body.assign(bytes.begin(), bytes.end());
   parsed.header.assign(reinterpret_cast<const char*>(HeaderCapture.text), HeaderCapture.length);
   parsed.footer.assign(reinterpret_cast<const char*>(FooterCapture.text), FooterCapture.length);
+  return parsed;
+}
+
+// The same on both scan paths, which must read the same (the reader is left as the vector
+// path's run leaves it).
+inline Parsed parseRtf(const std::string& rtf) {
+  const Parsed scalar = onScanPath(SCAN_SCALAR, [&] { return parseRtfOnce(rtf); });
+  const Parsed parsed = onScanPath(SCAN_VECTOR, [&] { return parseRtfOnce(rtf); });
+  EXPECT_EQ(scalar.result, parsed.result);
+  EXPECT_TRUE(scalar.body == parsed.body && scalar.header == parsed.header &&
+              scalar.footer == parsed.footer && scalar.console == parsed.console)
+      << "the scan paths read differently: " << rtf.substr(0, 200);
   return parsed;
 }
 

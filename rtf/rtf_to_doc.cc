@@ -5,6 +5,7 @@
 
 #include "memo/memo_format.h"
 #include "rtf/keywords.h"
+#include "rtf/notes.h"
 
 PageCapture HeaderCapture;
 PageCapture FooterCapture;
@@ -71,7 +72,7 @@ inline void putByte(uint8_t c) {
   Body.block[Body.used++] = c;
 }
 
-void putBytes(const uint8_t* bytes, size_t n) {
+void putBytesAcross(const uint8_t* bytes, size_t n) {
   while (n > 0) {
     if (Body.used == BODY_BLOCK_SIZE) flushBlock();
     const size_t room = BODY_BLOCK_SIZE - Body.used;
@@ -81,6 +82,15 @@ void putBytes(const uint8_t* bytes, size_t n) {
     bytes += take;
     n -= take;
   }
+}
+
+inline void putBytes(const uint8_t* bytes, size_t n) {
+  if (n <= BODY_BLOCK_SIZE - Body.used) [[likely]] {
+    std::memcpy(Body.block + Body.used, bytes, n);
+    Body.used += n;
+    return;
+  }
+  putBytesAcross(bytes, n);
 }
 
 template <size_t N>
@@ -180,9 +190,11 @@ void resetCharacterSink(Sink* body) {
   Body.used = 0;
   Body.failed = false;
   Table = TableState{};
+  resetNotes();
 }
 
 bool flushBody() {
+  writeNotes();
   flushBlock();
   return !Body.failed;
 }
@@ -224,7 +236,17 @@ inline void deliver(uint8_t c, bool text) {
     case DEST_FIELD_INSTRUCTION:
       noteFieldInstruction(c);
       break;
+    case DEST_NOTE:
+      addToNote(c, text);
+      break;
+    case DEST_PN:
+      break;
+    case DEST_PN_BEFORE:
+    case DEST_PN_AFTER:
+      addParagraphNumberText(c, Reader.destination == DEST_PN_BEFORE);
+      break;
   }
+  if (c == LF && !text) endParagraphLabel();
 }
 
 }  // namespace
@@ -240,6 +262,16 @@ RtfResult emitTextChar(uint8_t c) {
   return RTF_OK;
 }
 
+namespace {
+
+// A run of text for a page text, a note or a field instruction, one character at a time; out of
+// line, so that the body's run stays short.
+[[gnu::noinline]] void emitEach(const uint8_t* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) deliver(text[i], false);
+}
+
+}  // namespace
+
 void emitRun(const uint8_t* text, size_t length) {
   if (leftOutAsHidden()) [[unlikely]] {
     leaveOutHidden(length);
@@ -254,7 +286,7 @@ void emitRun(const uint8_t* text, size_t length) {
     case DEST_SKIP:
       return;
     default:
-      for (size_t i = 0; i < length; ++i) (void)emitChar(text[i]);
+      emitEach(text, length);
       return;
   }
 }
@@ -330,6 +362,8 @@ void writeBodyText(uint8_t c) {
   if (c != GLED_MARKER) putByte(c);
   Table.endsParagraph = 0;
 }
+
+bool bodyEndsParagraph() { return Table.endsParagraph & BODY_ENDS_PARAGRAPH; }
 
 void endTableCell() {
   if (Reader.destination != DEST_BODY) return;

@@ -45,12 +45,15 @@ extern std::array<uint64_t, LOSS_KINDS> LostCounts;
 // Empties both captures and the counts, sets LastBold, LastUnderline and LastLostStyles to 0
 // and sends the body to body (nowhere when null); a parse (parseRtf) then fills them.
 void resetCharacterSink(Sink* body);
-// Writes what the body holds back; false when any write of the body has failed.
+// Writes what the body holds back (the notes' texts at its end, rtf/notes.h); false when any
+// write of the body has failed.
 [[nodiscard]] bool flushBody();
 
 // Writes one character to the body: the tabs that table cells hold back (dropped before a
 // paragraph end), its field object for a marker code, the bold and underline objects where the
 // attributes changed, then the byte itself (not for 0xFF or a marker code; LF as CR LF).
 void writeBodyChar(uint8_t c);
+// True when the body's last character is a paragraph end.
+bool bodyEndsParagraph();
 // The same for a character of the text: the byte c itself, also for 0x01-0x04 and LF (not 0xFF).
 void writeBodyText(uint8_t c);

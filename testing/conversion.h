@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/byte_scan.h"
 #include "convert/convert.h"
 
 // Keeps every problem reported to it, and the console text batch mode writes for them.
@@ -85,3 +86,14 @@ class OutputStream {
   size_t size_ = 0;
   std::FILE* file_;
 };
+
+// What f() returns with the scans on the path given (convert/byte_scan.h); the path in use before
+// is put back after.
+template <typename F>
+auto onScanPath(ScanPath path, F f) {
+  const ScanPath saved = ScanPathInUse;
+  ScanPathInUse = path;
+  auto result = f();
+  ScanPathInUse = saved;
+  return result;
+}
