@@ -17,9 +17,10 @@ constexpr std::string_view RTF_START = "{\\rtf";
 constexpr size_t COPY_CHUNK = 64 * 1024;
 constexpr int END = -1;
 
-// The streams of the files this shell opens are unbuffered: the converters read and write in
-// large blocks of their own, which then go to the system as they are, without a copy through a
-// stream buffer. (Set before the first read or write.)
+// The output's stream is unbuffered: the converters write in large blocks of their own, which
+// then go to the system as they are, without a copy through a stream buffer. (Set before the
+// first write.) Streams that are read keep their buffer: the C library reads an unbuffered
+// stream of the POSIX files (a cookie stream) one byte at a time.
 void unbuffered(std::FILE* file) { std::setvbuf(file, nullptr, _IONBF, 0); }
 
 bool writeWhole(std::FILE* file, const uint8_t* bytes, size_t size) {
@@ -72,10 +73,7 @@ bool isWhiteSpace(int c) {
 bool isStandardStream(const std::string& name) { return BatchMode && name == STANDARD_STREAM_NAME; }
 
 std::FILE* openInput(const std::string& name, int* error) {
-  std::FILE* in =
-      isStandardStream(name) ? fileOpenStandardInput(error) : fileOpenInput(name.c_str(), error);
-  if (in != nullptr) unbuffered(in);
-  return in;
+  return isStandardStream(name) ? fileOpenStandardInput(error) : fileOpenInput(name.c_str(), error);
 }
 
 // An input that cannot be read twice (a pipe, a terminal) is copied into a staging file, which
@@ -85,7 +83,6 @@ bool makeRereadable(FilePtr& in, bool* readWhole, int* error) {
   if (fileCanSeek(in.get())) return true;
   FilePtr copy(fileOpenStaging(error));
   if (!copy) return false;
-  unbuffered(copy.get());
   char chunk[COPY_CHUNK];
   size_t n = 0;
   bool written = true;
@@ -157,7 +154,6 @@ ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& 
     outcome.outOfMemory = error == ENOMEM;
     return outcome;
   }
-  unbuffered(staging.get());
   FileSource rtf(in);
   FileSink doc(out);
   FileScratch body(staging.get());
