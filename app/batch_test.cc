@@ -277,25 +277,38 @@ TEST(RtfToDocBatch, ExitStatusAndConsole) {
     std::vector<std::string> args;
     int exitCode;
     std::string output;
+    std::string errors;  // standard error, when it is not about a file that cannot be opened
   };
   const Case cases[] = {
-      {{"/r", "stray.rtf", "stray.doc"}, 3, RUNNING + "error 1 parsing rtf\n" + DONE},
-      {{"/r", "hex.rtf", "a.doc"}, 3, RUNNING + "error 4 parsing rtf\n" + DONE},
+      {{"/r", "stray.rtf", "stray.doc"},
+       3,
+       RUNNING + "error 1 parsing rtf\n" + DONE,
+       "kalven: error 1 at byte 9 of stray.rtf\n"},
+      {{"/r", "hex.rtf", "a.doc"},
+       3,
+       RUNNING + "error 4 parsing rtf\n" + DONE,
+       "kalven: error 4 at byte 10 of hex.rtf\n"},
       {{"/r", "long.rtf", "a.doc"},
        3,
-       RUNNING + "\nERROR : header or footer text longer than 79 bytes, cut there !\n" + DONE},
-      {{"/r", "missing.rtf", "b.doc"}, 2, SHORT_USAGE},
-      {{"/r", ".", "b.doc"}, 2, SHORT_USAGE},  // a folder is no input
-      {{"/r", "ok.rtf", "no/such/dir/b.doc"}, 2, SHORT_USAGE},
+       RUNNING + "\nERROR : header or footer text longer than 79 bytes, cut there !\n" + DONE,
+       "kalven: not kept in a.doc: header text past 79 bytes (21 characters)\n"},
+      {{"/r", "missing.rtf", "b.doc"}, 2, SHORT_USAGE, ""},
+      {{"/r", ".", "b.doc"}, 2, SHORT_USAGE, ""},  // a folder is no input
+      {{"/r", "ok.rtf", "no/such/dir/b.doc"}, 2, SHORT_USAGE, ""},
       {{"/r", "ok.rtf", "/dev/full"},
        4,
-       RUNNING + "\nERROR : the output file could not be written completely !\n\n"},
+       RUNNING + "\nERROR : the output file could not be written completely !\n\n",
+       "kalven: cannot write output \"/dev/full\": No space left on device\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    const RunResult run = runKalven(c.args, dir.path());
+    std::string errors;
+    const RunResult run = runKalven(c.args, dir.path(), &errors);
     EXPECT_EQ(c.exitCode, run.exitCode);
     EXPECT_EQ(c.output, run.output);
+    if (c.exitCode != 2) {
+      EXPECT_EQ(c.errors, errors);
+    }
   }
   EXPECT_FALSE(fileExists(dir.file("b.doc")));
   EXPECT_EQ("x", readFile(dir.file("stray.doc")).substr(PREAMBLE_SIZE));  // up to the error

@@ -8,16 +8,62 @@
 
 #include "app/entry.h"
 #include "app/report.h"
-#include "convert/stream.h"
 #include "files/files.h"
-#include "memo/doc_to_rtf.h"
-#include "rtf/rtf_to_doc.h"
 
 namespace {
 
 constexpr uint8_t BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};  // UTF-8
 constexpr std::string_view RTF_START = "{\\rtf";
 constexpr size_t COPY_CHUNK = 64 * 1024;
+constexpr int END = -1;
+
+// The output's stream is unbuffered: the converters write in large blocks of their own, which
+// then go to the system as they are, without a copy through a stream buffer. (Set before the
+// first write.) Streams that are read keep their buffer: the C library reads an unbuffered
+// stream of the POSIX files (a cookie stream) one byte at a time.
+void unbuffered(std::FILE* file) { std::setvbuf(file, nullptr, _IONBF, 0); }
+
+bool writeWhole(std::FILE* file, const uint8_t* bytes, size_t size) {
+  return std::fwrite(bytes, 1, size, file) == size;
+}
+
+class FileSource final : public Source {
+ public:
+  explicit FileSource(std::FILE* file) : file_(file) {}
+  size_t read(uint8_t* dest, size_t size) override { return std::fread(dest, 1, size, file_); }
+  bool failed() const override { return std::ferror(file_) != 0; }
+
+ private:
+  std::FILE* file_;
+};
+
+class FileSink final : public Sink {
+ public:
+  explicit FileSink(std::FILE* file) : file_(file) {}
+  bool write(const uint8_t* bytes, size_t size) override { return writeWhole(file_, bytes, size); }
+
+ private:
+  std::FILE* file_;
+};
+
+// The staging file: written, rewound and read back.
+class FileScratch final : public Scratch {
+ public:
+  explicit FileScratch(std::FILE* file) : file_(file) {}
+  bool write(const uint8_t* bytes, size_t size) override { return writeWhole(file_, bytes, size); }
+  bool rewind() override { return std::fseek(file_, 0, SEEK_SET) == 0; }
+  size_t read(uint8_t* dest, size_t size) override { return std::fread(dest, 1, size, file_); }
+  bool failed() const override { return std::ferror(file_) != 0; }
+
+ private:
+  std::FILE* file_;
+};
+
+// What a stream still holds is written out: a failure there fails the conversion too.
+ConversionOutcome flushed(ConversionOutcome outcome, std::FILE* out) {
+  if (std::fflush(out) != 0 || std::ferror(out)) outcome.writeFailed = true;
+  return outcome;
+}
 
 bool isWhiteSpace(int c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -53,29 +99,37 @@ bool makeRereadable(FilePtr& in, bool* readWhole, int* error) {
   return true;
 }
 
-// Whether the input is RTF: after an optional UTF-8 byte order mark and white space it begins
-// with "{\rtf". Leaves the stream where its document begins: at that "{" for RTF (the mark and
-// white space before it are no text), else where it was.
+// Whether the bytes that next() hands out one at a time (END at the end) are RTF: after an
+// optional UTF-8 byte order mark and white space they begin with "{\rtf". *skipped: the bytes of
+// the mark and the white space, which are no text.
+template <typename Next>
+bool startsAsRtf(Next next, size_t* skipped) {
+  int c = next();
+  size_t mark = 0;
+  while (mark < sizeof BYTE_ORDER_MARK && c == BYTE_ORDER_MARK[mark]) {
+    ++mark;
+    c = next();
+  }
+  bool isRtf = mark == 0 || mark == sizeof BYTE_ORDER_MARK;
+  *skipped = mark;
+  while (isRtf && isWhiteSpace(c)) {
+    ++*skipped;
+    c = next();
+  }
+  for (size_t i = 0; isRtf && i < RTF_START.size(); ++i) {
+    isRtf = c == static_cast<uint8_t>(RTF_START[i]);
+    c = next();
+  }
+  return isRtf;
+}
+
+// Whether the input is RTF (startsAsRtf). Leaves the stream where its document begins: at that
+// "{" for RTF, else where it was.
 bool inputIsRtf(std::FILE* in) {
   fpos_t start;
   if (std::fgetpos(in, &start) != 0) return false;
   size_t skipped = 0;
-  int c = std::fgetc(in);
-  size_t mark = 0;
-  while (mark < sizeof BYTE_ORDER_MARK && c == BYTE_ORDER_MARK[mark]) {
-    ++mark;
-    c = std::fgetc(in);
-  }
-  bool isRtf = mark == 0 || mark == sizeof BYTE_ORDER_MARK;
-  skipped = mark;
-  while (isRtf && isWhiteSpace(c)) {
-    ++skipped;
-    c = std::fgetc(in);
-  }
-  for (size_t i = 0; isRtf && i < RTF_START.size(); ++i) {
-    isRtf = c == static_cast<uint8_t>(RTF_START[i]);
-    c = std::fgetc(in);
-  }
+  const bool isRtf = startsAsRtf([in] { return std::fgetc(in); }, &skipped);
   if (std::fsetpos(in, &start) != 0) return isRtf;
   if (isRtf) {
     for (size_t i = 0; i < skipped; ++i) std::fgetc(in);
@@ -85,21 +139,36 @@ bool inputIsRtf(std::FILE* in) {
 
 }  // namespace
 
-ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out) {
+ConversionOutcome convertDocFile(std::FILE* in, std::FILE* out, const Reporter& reporter) {
+  FileSource doc(in);
+  FileSink rtf(out);
+  return flushed(memoToRtf(doc, rtf, reporter), out);
+}
+
+ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& reporter) {
   int error = 0;
   FilePtr staging(fileOpenStaging(&error));
-  ConversionOutcome outcome = convertRtfStream(in, staging.get(), out);
-  if (!staging && error == ENOMEM) outcome.outOfMemory = true;
-  return outcome;
+  if (!staging) {
+    reporter.report(Problem{PROBLEM_NO_SCRATCH, 0, 0});
+    ConversionOutcome outcome{false, true};
+    outcome.outOfMemory = error == ENOMEM;
+    return outcome;
+  }
+  FileSource rtf(in);
+  FileSink doc(out);
+  FileScratch body(staging.get());
+  return flushed(rtfToMemo(rtf, doc, body, reporter), out);
 }
 
 namespace {
 
 // The conversion between the opened files, and the output put in place or not.
-int convertOpened(const std::string& output, FilePtr& in, bool readWhole, OutputFile& out,
-                  StreamConverter convert, bool readsRtf) {
+int convertOpened(const std::string& input, const std::string& output, FilePtr& in, bool readWhole,
+                  OutputFile& out, FileConverter convert, bool readsRtf) {
+  unbuffered(out.stream);
   reportStart();
-  ConversionOutcome outcome = convert(in.get(), out.stream);
+  const ShellReporter reporter(input);
+  ConversionOutcome outcome = convert(in.get(), out.stream, reporter);
   // An output that could not be written whole, or that lacks part of the input, does not take
   // the place of the file that was there. A read error ends the conversion with status 4, as a
   // write error does, after the converter's line about it.
@@ -136,7 +205,7 @@ int endOutOfMemory(const std::string& output, OutputFile& out) {
 
 }  // namespace
 
-int convertFile(const std::string& input, const std::string& output, StreamConverter convert,
+int convertFile(const std::string& input, const std::string& output, FileConverter convert,
                 bool readsRtf) {
   int error = 0;
   OutputFile out;
@@ -174,7 +243,7 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
       reportCannotOpenOutput(output, error);
       return EXIT_CANNOT_OPEN;
     }
-    const int status = convertOpened(output, in, readWhole, out, convert, readsRtf);
+    const int status = convertOpened(input, output, in, readWhole, out, convert, readsRtf);
     if (!BatchMode) outputSettle();
     return status;
   } catch (const std::bad_alloc&) {
@@ -182,6 +251,29 @@ int convertFile(const std::string& input, const std::string& output, StreamConve
   }
 }
 
-int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocStream, false); }
+int convertBytes(bool docToRtf, std::span<const uint8_t> bytes, const std::string& input,
+                 const std::string& output, std::vector<uint8_t>& converted) {
+  converted.clear();
+  size_t at = 0;
+  size_t skipped = 0;
+  const bool isRtf =
+      startsAsRtf([&] { return at < bytes.size() ? int{bytes[at++]} : END; }, &skipped);
+  if (isRtf == docToRtf) {
+    reportWrongInput(input, isRtf);
+    return EXIT_CANNOT_OPEN;
+  }
+  if (isRtf) bytes = bytes.subspan(skipped);
+  reportStart();
+  const ShellReporter reporter(input);
+  const ConversionOutcome outcome =
+      docToRtf ? memoToRtf(bytes, converted, reporter) : rtfToMemo(bytes, converted, reporter);
+  if (outcome.writeFailed) converted.clear();
+  reportEnd(outcome);
+  if (outcome.writeFailed) reportWriteFailure(output, outcome.outOfMemory ? ENOMEM : 0);
+  if (!outcome.writeFailed && !docToRtf) reportLosses(output);
+  return conversionExitStatus(outcome);
+}
 
-int convertRtfToDoc() { return convertFile(RtfFileName, DocFileName, convertRtfStaged, true); }
+int convertDocToRtf() { return convertFile(DocFileName, RtfFileName, convertDocFile, false); }
+
+int convertRtfToDoc() { return convertFile(RtfFileName, DocFileName, convertRtfFile, true); }

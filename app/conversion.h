@@ -1,15 +1,30 @@
 // One conversion between two named files, the same for both directions: the files are opened
-// here (through files/files.h), a conversion onto its own input is refused, and the stream
-// converter runs between the start and end reports.
+// here (through files/files.h) and adapted to the library's Source, Sink and Scratch
+// (convert/convert.h), a conversion onto its own input is refused, and the library's converter
+// runs between the start and end reports.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "convert/stream.h"
+#include "convert/convert.h"
 
-// The RTF converter with the program's staging file for the body (null when none can be had:
-// the converter reports that).
-ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out);
+// A stream that is closed when its owner goes.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A converter of the library on two open streams, reporting to reporter: memoToRtf, or
+// rtfToMemo with the program's staging file for the body. What out still buffers is flushed.
+using FileConverter = ConversionOutcome (*)(std::FILE* in, std::FILE* out,
+                                            const Reporter& reporter);
+ConversionOutcome convertDocFile(std::FILE* in, std::FILE* out, const Reporter& reporter);
+// Without a staging file (none can be had) nothing is written and the conversion has failed.
+ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& reporter);
 
 // Converts the file input into the file output with convert, which reads RTF when readsRtf.
 // Returns the exit status of the conversion: EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED,
@@ -22,7 +37,16 @@ ConversionOutcome convertRtfStaged(std::FILE* in, std::FILE* out);
 // file only when the input was read to its end and everything was written (outputOpen,
 // files/files.h); else the file that was there stays as it was, and a new name is not created.
 [[nodiscard]] int convertFile(const std::string& input, const std::string& output,
-                              StreamConverter convert, bool readsRtf);
+                              FileConverter convert, bool readsRtf);
+
+// One conversion of bytes in memory (a Memo document to RTF when docToRtf, else RTF to a Memo
+// document) with the reports and the exit status of the same conversion of a file named input
+// into one named output: an input of the other direction refused, the start and end reports,
+// each problem's, what was not kept; the body staged in memory. converted receives what the
+// conversion wrote (it is emptied first), and nothing when it could not be written completely.
+[[nodiscard]] int convertBytes(bool docToRtf, std::span<const uint8_t> bytes,
+                               const std::string& input, const std::string& output,
+                               std::vector<uint8_t>& converted);
 
 // DocFileName into RtfFileName, and RtfFileName into DocFileName.
 [[nodiscard]] int convertDocToRtf();

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/report.h"
+#include "app/report.h"
 
 extern uint16_t BatchMode;      // the command line selected batch mode
 extern uint16_t BatchDocToRtf;  // the batch direction is Memo document to RTF (else RTF to Memo)

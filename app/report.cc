@@ -8,6 +8,7 @@
 
 #include "app/boxes.h"
 #include "app/entry.h"
+#include "app/problems.h"
 #include "ui/draw.h"
 
 uint16_t MessagesToStderr;
@@ -16,7 +17,7 @@ std::FILE* batchConsole() { return MessagesToStderr ? stderr : stdout; }
 
 namespace {
 
-// What the conversion under way reported it could not keep (reportLoss).
+// What the conversion under way reported it could not keep (ShellReporter::lost).
 std::array<uint64_t, LOSS_KINDS> Losses;
 
 // The words of the loss line, each a format of the count: for one, and for more.
@@ -198,23 +199,17 @@ void reportLosses(const std::string& output) {
   std::fprintf(stderr, "kalven: not kept in %s: %s\n", output.c_str(), line.c_str());
 }
 
-void reportLoss(LossKind kind, uint64_t count) { Losses[kind] += count; }
-
-void reportUnknownObject() {
-  if (BatchMode) {
-    std::fputs("\nERROR : unknown GLED-Object in Document !\n\n", batchConsole());
-  } else {
-    showError("ERROR : unknown GLED-Object");
+void ShellReporter::report(const Problem& problem) const {
+  const ProblemWords& words = problemWords(problem.code);
+  if (!BatchMode && words.box != nullptr) return showError(words.box);
+  const std::string text = problemConsoleText(problem);
+  std::FILE* console = batchConsole();
+  std::fwrite(text.data(), 1, text.size(), console);
+  if (BatchMode && words.offsetOnStderr) {
+    std::fflush(console);
+    std::fprintf(stderr, "kalven: error %d at byte %llu of %s\n", static_cast<int>(problem.number),
+                 static_cast<unsigned long long>(problem.offset), input_.c_str());
   }
 }
 
-void reportProblem(const char* consoleLine, const char* boxText) {
-  if (BatchMode) {
-    std::fputs(consoleLine, batchConsole());
-    std::fputc('\n', batchConsole());
-  } else {
-    showError(boxText);
-  }
-}
-
-void reportParseError(int code) { std::fprintf(batchConsole(), "error %d parsing rtf\n", code); }
+void ShellReporter::lost(LossKind kind, uint64_t count) const { Losses[kind] += count; }

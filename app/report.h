@@ -1,14 +1,46 @@
 // How the program tells the user what happens. This is the one place where batch and
 // interactive reporting part: console lines in batch mode, the word "RUNNING" and error boxes
-// on the palmtop screen otherwise. It implements the converters' reports (convert/report.h)
-// and adds the ones the shell makes around a conversion.
+// on the palmtop screen otherwise. It hears the converters' problems (convert/convert.h) and
+// adds the reports the shell makes around a conversion.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "convert/report.h"
+#include "convert/convert.h"
+
+// Exit statuses of the program. A conversion ends with one of 0, 2, 3 or 4.
+enum ExitStatus : uint8_t {
+  EXIT_CLEAN = 0,         // a clean conversion, or the user quit the interactive mode
+  EXIT_NOT_PALMTOP = 1,   // an interactive start on a machine that is not the palmtop
+  EXIT_CANNOT_OPEN = 2,   // a file could not be opened, or input and output are one file
+  EXIT_BAD_CONTENT = 3,   // the conversion completed but met bad content
+  EXIT_WRITE_FAILED = 4,  // the output could not be written completely
+};
+
+// EXIT_CLEAN, EXIT_BAD_CONTENT or EXIT_WRITE_FAILED (which wins when both happened).
+constexpr int conversionExitStatus(const ConversionOutcome& outcome) {
+  if (outcome.writeFailed) return EXIT_WRITE_FAILED;
+  if (outcome.badContent) return EXIT_BAD_CONTENT;
+  return EXIT_CLEAN;
+}
+
+// The problems of a conversion of the file input, as the user is told them (app/problems.h):
+// in batch mode the problem's console line, and for a parse error then on standard error
+// "kalven: error N at byte OFFSET of INPUT"; otherwise its error box, which waits for a key
+// (the parse error's line goes to standard output in both modes). What the conversion could
+// not keep is added up for reportLosses.
+class ShellReporter final : public Reporter {
+ public:
+  explicit ShellReporter(std::string input) : input_(std::move(input)) {}
+  void report(const Problem& problem) const override;
+  void lost(LossKind kind, uint64_t count) const override;
+
+ private:
+  std::string input_;
+};
 
 // What a batch conversion writes to the console when it starts, when it ends, and instead of
 // the end when the output could not be written completely.
@@ -61,7 +93,7 @@ void reportStart();
 void reportEnd(const ConversionOutcome& outcome);
 // After a conversion into the Memo document output that took its place: in batch mode, unless
 // QuietLosses, one line on standard error that names what the conversion reported it could not
-// keep (reportLoss), kind by kind in the order of LossKind, for example
+// keep (ShellReporter::lost), kind by kind in the order of LossKind, for example
 //   kalven: not kept in letter.doc: italic (12 runs), 2 pictures, 7 characters as "?"
 // Nothing when it kept everything, and nothing in the interactive mode.
 void reportLosses(const std::string& output);

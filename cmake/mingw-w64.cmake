@@ -13,8 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# glibc's read of a stream without its lock: msvcrt.dll has none, so the locked one is used.
-set(CMAKE_CXX_FLAGS_INIT "-Dfread_unlocked=fread")
 # Stripped: the programs are shipped as they are built.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -s")
 # No SDL2 for mingw-w64 here: kalven-window is not built for Windows.

@@ -56,11 +56,6 @@ int outputAbort(OutputFile& output);
 // own status. A program that goes on after a conversion (the interactive mode) calls this to
 // put the signals' handling back as it was, and then meets the signal that waited, if any.
 void outputSettle();
-// Whether outputCommit replaces an existing output in one step, so that the output's name holds
-// the old document or the new one and never neither: true where the rename replaces a file (POSIX
-// rename, Windows ReplaceFileW). A file system whose rename cannot replace a file (the palmtop's)
-// has its implementation remove the old output just before the rename, and answers false.
-bool outputReplaceIsAtomic();
 
 // Program start. Every main passes its arguments through here first and uses what it returns:
 // the arguments as UTF-8 bytes (on Windows converted from the wide command line, with the

@@ -674,5 +674,3 @@ void outputSettle() {
   const int late = Pending.handling ? removeHandlers() : 0;
   if (late != 0) raise(late);
 }
-
-bool outputReplaceIsAtomic() { return true; }

@@ -444,5 +444,3 @@ int outputAbort(OutputFile& output) {
 
 // The console's handler removes only a temporary file; a committed output has none.
 void outputSettle() {}
-
-bool outputReplaceIsAtomic() { return true; }

@@ -20,8 +20,6 @@ constexpr size_t PROLOGUE_SIZE = RTF_PROLOGUE.size();
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool prepared = (prepareBatchConversions(), true);
-  (void)prepared;
   const Conversion rtf = convertDocBytes(data, size);
   if (rtf.outcome.writeFailed) failCheck("write failure on a memory stream", rtf.output);
   if (std::string fault = rtfDocumentFault(rtf.output); !fault.empty())

@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/entry.h"
 #include "testing/bytes.h"
-#include "testing/program_state.h"
 
 namespace {
 
@@ -13,20 +11,9 @@ constexpr size_t SHOWN_BYTES = 512;
 
 }  // namespace
 
-void prepareBatchConversions() {
-  BatchMode = 1;
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-}
+Conversion convertDocBytes(const std::string& bytes) { return convertDoc(bytes); }
 
-Conversion convertDocBytes(const std::string& bytes) {
-  resetConverterState();
-  return convertDoc(bytes, Console::LEFT_ALONE);
-}
-
-Conversion convertRtfBytes(const std::string& bytes) {
-  resetConverterState();
-  return convertRtf(bytes, Console::LEFT_ALONE);
-}
+Conversion convertRtfBytes(const std::string& bytes) { return convertRtf(bytes); }
 
 Conversion convertDocBytes(const uint8_t* data, size_t size) {
   return convertDocBytes(std::string(reinterpret_cast<const char*>(data), size));

@@ -1,6 +1,5 @@
-// What the fuzz targets share: the converters run on bytes in memory through the same stream
-// functions the program uses on files (testing/conversion.h), and a check that ends the run
-// loudly.
+// What the fuzz targets share: the converters run on bytes in memory through the library's
+// buffer interface (testing/conversion.h), and a check that ends the run loudly.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +8,7 @@
 #include "testing/conversion.h"
 #include "testing/documents.h"
 
-// Batch reporting with the console sent to /dev/null: the converters then report as the batch
-// program does, and the fuzzer's own output stays readable. Call once, first.
-void prepareBatchConversions();
-
-// One conversion of size bytes at data, as in a fresh program: the state a conversion leaves
-// for the next (the Memo converter's numbering style and outline indent) is reset first. The
-// console is not captured.
+// One conversion of size bytes at data; each starts from a fresh state, as in a fresh program.
 Conversion convertDocBytes(const uint8_t* data, size_t size);
 Conversion convertRtfBytes(const uint8_t* data, size_t size);
 Conversion convertDocBytes(const std::string& bytes);

@@ -201,7 +201,8 @@ void prepareFiles(uint8_t pickerMode, const std::string& list) {
 }
 
 void prepareOnce() {
-  prepareBatchConversions();  // the console to /dev/null; the batch flag is reset per run
+  // The console to /dev/null (a parse error's line goes there in the interactive mode too).
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
   char name[] = "/tmp/kalven-menu-fuzz-XXXXXX";
   if (mkdtemp(name) == nullptr) failCheck("cannot make a directory", name);
   R.base = name;

@@ -225,10 +225,6 @@ Sample sampleOf(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool prepared = (prepareBatchConversions(), true);
-  (void)prepared;
-  NumberingStyle = 0;
-  OutlineIndent = 0;
   const Sample s = sampleOf(data, size);
   const Conversion rtf = convertDocBytes(s.doc);
   if (rtf.outcome.badContent || rtf.outcome.writeFailed) {

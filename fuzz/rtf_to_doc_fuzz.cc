@@ -22,8 +22,6 @@ static_assert(BODY_BLOCK_SIZE == INPUT_BLOCK);
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool prepared = (prepareBatchConversions(), true);
-  (void)prepared;
   const Conversion doc = convertRtfBytes(data, size);
   if (doc.outcome.writeFailed) failCheck("write failure on a memory stream", doc.output);
   if (std::string fault = memoDocumentFault(doc.output); !fault.empty())

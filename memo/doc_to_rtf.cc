@@ -10,10 +10,12 @@
 #include "convert/byte_scan.h"
 #include "memo/memo_format.h"
 
+namespace {
+
+// The numbering style (offset 13) and outline indent (offset 15) of the last settings object
+// read in this conversion; 0 until one is read.
 uint8_t NumberingStyle;
 uint8_t OutlineIndent;
-
-namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Input and output, each through one block. Runs of text bytes that stand for themselves are
@@ -24,26 +26,34 @@ uint8_t InputBlock[DOC_INPUT_BLOCK_SIZE];
 uint8_t OutputBlock[RTF_OUTPUT_BLOCK_SIZE];
 
 struct DocInput {
-  std::FILE* stream;
-  size_t pos;  // next byte of InputBlock to take
-  size_t end;  // bytes of InputBlock that hold input
-  bool ended;  // the stream is used up (or failed): no more reads
+  Source* source;
+  uint64_t offset;  // where InputBlock[0] stands in the input
+  size_t pos;       // next byte of InputBlock to take
+  size_t end;       // bytes of InputBlock that hold input
+  bool ended;       // the source is used up (or failed): no more reads
 };
 DocInput Doc;
 
 struct RtfOutput {
-  std::FILE* stream;
-  size_t used;  // bytes of OutputBlock not yet handed to the stream
+  Sink* sink;
+  size_t used;  // bytes of OutputBlock not yet handed to the sink
   bool failed;  // a write failed; later output is dropped
 };
 RtfOutput Rtf;
 ConversionOutcome Outcome;
+const Reporter* Problems;
 
-// Returns false when the input is used up.
+// Returns false when the input is used up. A source may hand fewer bytes than asked before its
+// end: the block is filled until it is full or the source has nothing more.
 bool refillInput() {
+  Doc.offset += Doc.end;
   Doc.pos = 0;
-  Doc.end = Doc.ended ? 0 : std::fread(InputBlock, 1, DOC_INPUT_BLOCK_SIZE, Doc.stream);
-  if (Doc.end < DOC_INPUT_BLOCK_SIZE) Doc.ended = true;
+  Doc.end = 0;
+  while (!Doc.ended && Doc.end < DOC_INPUT_BLOCK_SIZE) {
+    const size_t n = Doc.source->read(InputBlock + Doc.end, DOC_INPUT_BLOCK_SIZE - Doc.end);
+    if (n == 0) Doc.ended = true;
+    Doc.end += n;
+  }
   return Doc.end > 0;
 }
 
@@ -67,8 +77,7 @@ size_t takeInput(uint8_t* dest, size_t n) {
 // Once the output cannot be written, the input is not read on: the conversion ends after the
 // block at hand, whatever the input's size.
 void flushRtf() {
-  if (!Rtf.failed && Rtf.used > 0 &&
-      std::fwrite(OutputBlock, 1, Rtf.used, Rtf.stream) != Rtf.used) {
+  if (!Rtf.failed && Rtf.used > 0 && !Rtf.sink->write(OutputBlock, Rtf.used)) {
     Rtf.failed = true;
   }
   if (Rtf.failed) Doc.ended = true;
@@ -218,10 +227,15 @@ constexpr size_t CHUNK = 16;
 // ---------------------------------------------------------------------------------------------
 // Reports. Each also marks the outcome, so that the caller can choose the exit status.
 
-void reportUnknown() {
+// Where the object being handled began: its marker, the byte before the position.
+uint64_t ObjectOffset;
+
+void reportBadContent(ProblemCode code, uint64_t offset) {
   Outcome.badContent = true;
-  reportUnknownObject();
+  Problems->report(Problem{code, 0, offset});
 }
+
+void reportUnknown() { reportBadContent(PROBLEM_UNKNOWN_OBJECT, ObjectOffset); }
 
 // ---------------------------------------------------------------------------------------------
 // Fields.
@@ -523,6 +537,7 @@ constexpr std::array<ObjectHandler, 256> makeObjectHandlers() {
 constexpr std::array<ObjectHandler, 256> OBJECT_HANDLERS = makeObjectHandlers();
 
 void handleObject() {
+  ObjectOffset = Doc.offset + Doc.pos - 1;
   const GledType type = readGledObjectFrom([](uint8_t* dest, size_t n) {
     if (n > Doc.end - Doc.pos) [[unlikely]]
       return takeInput(dest, n);
@@ -533,11 +548,7 @@ void handleObject() {
   if (ObjectBuffer.truncated) [[unlikely]] {
     // The input is used up: nothing is written for the part that is there. An input that
     // could not be read, or is no longer read, has its own report.
-    if (!std::ferror(Doc.stream) && !Rtf.failed) {
-      Outcome.badContent = true;
-      reportProblem("\nERROR : the Document ends inside a GLED-Object !\n",
-                    "ERROR : GLED-Object cut off");
-    }
+    if (!Doc.source->failed() && !Rtf.failed) reportBadContent(PROBLEM_OBJECT_CUT, ObjectOffset);
     return;
   }
   if (!ObjectBuffer.hasType) return reportUnknown();
@@ -657,20 +668,18 @@ void scanDocument() {
 
 }  // namespace
 
-ConversionOutcome convertDocStream(std::FILE* in, std::FILE* out) {
-  Doc = DocInput{in, 0, 0, false};
-  Rtf = RtfOutput{out, 0, false};
+ConversionOutcome memoToRtf(Source& doc, Sink& rtf, const Reporter& reporter) {
+  Doc = DocInput{&doc, 0, 0, 0, false};
+  Rtf = RtfOutput{&rtf, 0, false};
   Outcome = ConversionOutcome{};
+  Problems = &reporter;
+  NumberingStyle = 0;
+  OutlineIndent = 0;
   writeBytes(reinterpret_cast<const uint8_t*>(RTF_PROLOGUE.data()), RTF_PROLOGUE.size());
   scanDocument();
-  if (std::ferror(in)) {
-    Outcome.badContent = true;
-    reportProblem("\nERROR : the input file could not be read completely !\n",
-                  "Unable to read INFILE");
-  }
+  if (doc.failed()) reportBadContent(PROBLEM_DOC_UNREADABLE, Doc.offset + Doc.end);
   writeBytes(reinterpret_cast<const uint8_t*>(RTF_EPILOGUE.data()), RTF_EPILOGUE.size());
   flushRtf();
-  if (std::fflush(out) != 0 || std::ferror(out)) Rtf.failed = true;
   Outcome.writeFailed = Rtf.failed;
   return Outcome;
 }

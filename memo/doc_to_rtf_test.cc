@@ -8,7 +8,6 @@
 
 #include "memo/memo_format.h"
 #include "testing/conversion.h"
-#include "testing/program_state.h"
 #include "testing/test_util.h"
 
 namespace {
@@ -24,11 +23,7 @@ const std::string TRUNCATED_REPORT = "\nERROR : the Document ends inside a GLED-
 // The document must be clean: nothing reported.
 // It is converted on both scan paths, which must write the same bytes.
 std::string body(const std::string& doc) {
-  const uint8_t numberingStyle = NumberingStyle;
-  const uint8_t outlineIndent = OutlineIndent;
   const Conversion scalar = onScanPath(SCAN_SCALAR, [&] { return convertDoc(doc); });
-  NumberingStyle = numberingStyle;
-  OutlineIndent = outlineIndent;
   const Conversion c = onScanPath(SCAN_VECTOR, [&] { return convertDoc(doc); });
   EXPECT_TRUE(scalar.output == c.output)
       << "the scan paths differ on " << toHex(doc.substr(0, 200));
@@ -79,14 +74,7 @@ const std::string TIME = hex("FF 07 40 6E 01 06 06 FF");
 const std::string PAGE_NUMBER = hex("FF 07 40 6E 02 04 06 FF");
 const std::string PAGE_BREAK = hex("FF 07 40 6E 03 0F 06 FF");
 
-class DocToRtf : public testing::Test {
- protected:
-  void SetUp() override {
-    useBatchReports();
-    NumberingStyle = 0;
-    OutlineIndent = 0;
-  }
-};
+class DocToRtf : public testing::Test {};
 
 TEST_F(DocToRtf, EmptyDocumentIsPrologueAndClosingBrace) {
   const Conversion c = convertDoc("");
@@ -248,37 +236,42 @@ TEST_F(DocToRtf, RomanNumeralsUpToTwelveAreTheClassicTable) {
   }
 }
 
-TEST_F(DocToRtf, SettingsLastForTheRestOfTheRun) {
-  // Program start: outline style, indent 0.
+TEST_F(DocToRtf, SettingsLastForTheRestOfTheDocument) {
+  // Without a settings object: outline style, indent 0.
   EXPECT_EQ(body(outline(1, {0, 2})), "\\li0 C. ");
-  // A legal settings object switches this and later conversions.
-  EXPECT_EQ(body(settings(NUMBERING_LEGAL, 2) + outline(1, {0, 2})), "\\li200 1.3. ");
-  EXPECT_EQ(NumberingStyle, NUMBERING_LEGAL);
-  EXPECT_EQ(OutlineIndent, 2);
-  EXPECT_EQ(body(outline(1, {0, 2})), "\\li200 1.3. ");
+  // A legal settings object switches the rest of its document, and no later one.
+  EXPECT_EQ(body(settings(NUMBERING_LEGAL, 2) + outline(1, {0, 2}) + outline(1, {0, 3})),
+            "\\li200 1.3. \\li200 1.4. ");
+  EXPECT_EQ(body(outline(1, {0, 2})), "\\li0 C. ");
   // Within one document, until a settings object with another style.
-  EXPECT_EQ(body(outline(0, {1}) + settings(0, 1) + outline(0, {1})), "\\li0 2. \\li0 II. ");
-  EXPECT_EQ(body(outline(1, {0, 2})), "\\li100 C. ");
+  EXPECT_EQ(body(settings(NUMBERING_LEGAL, 0) + outline(0, {1}) + settings(0, 1) + outline(0, {1})),
+            "\\li0 2. \\li0 II. ");
 }
 
 TEST_F(DocToRtf, UnknownObjectsAreReportedAndSkipped) {
   struct Case {
     std::string doc;
     std::string rtf;
-    int reports;
+    std::vector<uint64_t> markers;  // the offset of each object reported
   };
   const Case cases[] = {
-      {"a" + hex("FF 05 77 01 04 FF") + "b", "ab", 1},            // unknown type
-      {"a" + hex("FF 07 40 6E 04 00 06 FF") + "b", "ab", 1},      // unknown field sub-type
-      {"a" + hex("FF 00") + "b" + hex("FF 01") + "c", "abc", 2},  // length byte 0 and 1
-      {hex("FF 03 30 FF FF 03 31 FF") + BOLD_ON, "\\b ", 2},      // one report per object
+      {"a" + hex("FF 05 77 01 04 FF") + "b", "ab", {1}},               // unknown type
+      {"a" + hex("FF 07 40 6E 04 00 06 FF") + "b", "ab", {1}},         // unknown field sub-type
+      {"a" + hex("FF 00") + "b" + hex("FF 01") + "c", "abc", {1, 4}},  // length byte 0 and 1
+      {hex("FF 03 30 FF FF 03 31 FF") + BOLD_ON, "\\b ", {0, 4}},      // one report per object
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.doc));
     const Conversion r = convertDoc(c.doc);
     EXPECT_EQ(r.output, PROLOGUE + c.rtf + EPILOGUE);
     std::string reports;
-    for (int i = 0; i < c.reports; ++i) reports += UNKNOWN_REPORT;
+    std::vector<uint64_t> markers;
+    for (const Problem& p : r.problems) {
+      EXPECT_EQ(p.code, PROBLEM_UNKNOWN_OBJECT);
+      markers.push_back(p.offset);
+      reports += UNKNOWN_REPORT;
+    }
+    EXPECT_EQ(markers, c.markers);
     EXPECT_EQ(r.console, reports);
     EXPECT_TRUE(r.outcome.badContent);
     EXPECT_FALSE(r.outcome.writeFailed);
@@ -293,6 +286,8 @@ TEST_F(DocToRtf, DocumentEndingInsideAnObjectIsClosedAndReportedOnce) {
     const Conversion r = convertDoc("x" + BOLD_ON + header.substr(0, n));
     EXPECT_EQ(r.output, PROLOGUE + "x\\b " + EPILOGUE);
     EXPECT_EQ(r.console, TRUNCATED_REPORT);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].offset, 6u);  // the header's marker
     EXPECT_TRUE(r.outcome.badContent);
   }
   const Conversion whole = convertDoc("x" + BOLD_ON + header);
@@ -386,38 +381,35 @@ TEST_F(DocToRtf, ObjectAcrossTheEndOfAnInputBlock) {
 TEST_F(DocToRtf, WriteFailureIsToldApartFromBadContent) {
   struct Case {
     std::string doc;
+    size_t room;  // bytes the output takes
     bool badContent;
   };
   const Case cases[] = {
-      {"small", false},
-      {std::string(300000, 'x'), false},  // fails while converting, not only at the flush
-      {"x" + hex("FF 03 30 FF"), true},   // both: bad content and the write failure
+      {"small", 0, false},
+      {std::string(300000, 'x'), 200000, false},  // fails while converting, not at the end
+      {"x" + hex("FF 03 30 FF"), 0, true},        // both: bad content and the write failure
   };
   for (const Case& c : cases) {
-    FilePtr in(inputStream(c.doc));
-    FilePtr out(std::fopen("/dev/full", "wb"));
-    ASSERT_NE(out, nullptr);
-    ConsoleCapture console;
-    const ConversionOutcome outcome = convertDocStream(in.get(), out.get());
-    console.take();
+    SCOPED_TRACE(c.room);
+    FailingSink out(c.room);
+    const ConversionOutcome outcome = memoToRtf(bytesOf(c.doc), out);
     EXPECT_TRUE(outcome.writeFailed);
     EXPECT_EQ(outcome.badContent, c.badContent);
-    EXPECT_EQ(conversionExitStatus(outcome), EXIT_WRITE_FAILED);
+    EXPECT_EQ(out.written().size(), c.room);
   }
 }
 
 TEST_F(DocToRtf, InputThatCannotBeReadIsReported) {
-  ScopedTempDir dir;
-  std::FILE* in = std::fopen(dir.path().c_str(), "rb");  // a folder: opens, but reads fail
-  ASSERT_NE(in, nullptr);
-  OutputStream out;
-  ConsoleCapture capture;
-  const ConversionOutcome outcome = convertDocStream(in, out.get());
-  const std::string console = capture.take();
-  std::fclose(in);
-  EXPECT_EQ(out.take(), PROLOGUE + EPILOGUE);
+  FailingSource in("ab");
+  std::vector<uint8_t> rtf;
+  VectorSink out(rtf);
+  RecordingReporter reporter;
+  const ConversionOutcome outcome = memoToRtf(in, out, reporter);
+  EXPECT_EQ(std::string(rtf.begin(), rtf.end()), PROLOGUE + "ab" + EPILOGUE);
   EXPECT_TRUE(outcome.badContent);
-  EXPECT_EQ(console, "\nERROR : the input file could not be read completely !\n\n");
+  EXPECT_EQ(reporter.console(), "\nERROR : the input file could not be read completely !\n\n");
+  ASSERT_EQ(reporter.problems().size(), 1u);
+  EXPECT_EQ(reporter.problems()[0].offset, 2u);  // the bytes read
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <cstring>
 
 GledObject ObjectBuffer;
-uint8_t PageHeaderText[PAGE_TEXT_SIZE];
-uint8_t PageFooterText[PAGE_TEXT_SIZE];
 
 // Settings as a new document of the Memo application has them: legal numbering, indent 3.
 // Only offsets 13 and 15 mean anything to this system.
@@ -22,14 +20,9 @@ const std::array<uint8_t, SETTINGS_SIZE> MEMO_SETTINGS_TEMPLATE = {
     0x31, 0xFF,                                      // back length 49, marker
 };
 
-GledType readGledObject(std::FILE* in) {
-  return readGledObjectFrom(
-      [in](uint8_t* dest, size_t n) { return fread_unlocked(dest, 1, n, in); });
-}
-
 namespace {
 
-void writePageObject(std::FILE* out, GledType type, const uint8_t* text) {
+bool writePageObject(Sink& out, GledType type, const uint8_t* text) {
   const size_t n = strnlen(reinterpret_cast<const char*>(text), PAGE_TEXT_SIZE - 1);
   uint8_t object[PAGE_OBJECT_SIZE] = {GLED_MARKER, PAGE_OBJECT_SIZE - 1,    type, 0x00,
                                       0x00,        static_cast<uint8_t>(n), 0x00};
@@ -38,13 +31,12 @@ void writePageObject(std::FILE* out, GledType type, const uint8_t* text) {
   }
   object[PAGE_OBJECT_SIZE - 2] = PAGE_OBJECT_SIZE - 2;
   object[PAGE_OBJECT_SIZE - 1] = GLED_MARKER;
-  std::fwrite(object, 1, sizeof object, out);
+  return out.write(object, sizeof object);
 }
 
 }  // namespace
 
-void writeMemoPreamble(std::FILE* out) {
-  std::fwrite(MEMO_SETTINGS_TEMPLATE.data(), 1, MEMO_SETTINGS_TEMPLATE.size(), out);
-  writePageObject(out, GLED_HEADER, PageHeaderText);
-  writePageObject(out, GLED_FOOTER, PageFooterText);
+bool writeMemoPreamble(Sink& out, const uint8_t* header, const uint8_t* footer) {
+  return out.write(MEMO_SETTINGS_TEMPLATE.data(), MEMO_SETTINGS_TEMPLATE.size()) &&
+         writePageObject(out, GLED_HEADER, header) && writePageObject(out, GLED_FOOTER, footer);
 }

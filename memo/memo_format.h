@@ -8,8 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+
+#include "convert/convert.h"
 
 constexpr uint8_t GLED_MARKER = 0xFF;
 
@@ -88,10 +89,8 @@ extern GledObject ObjectBuffer;
 // into ObjectBuffer (cleared first) and returns the type at offset 2. A length byte of 0 or 1
 // consumes only itself and the object has no type (hasType false). An input that ends inside
 // the object sets truncated; the bytes it lacks stay 0x00. Never reads past the buffer.
-[[nodiscard]] GledType readGledObject(std::FILE* in);
-
-// The same over any byte source, for a reader that keeps its own input block: take(dest, n)
-// copies up to n bytes of the input to dest and returns how many it had (fewer only at the end).
+// take(dest, n) copies up to n bytes of the input to dest and returns how many it had (fewer
+// only at the end).
 template <typename Take>
 [[nodiscard]] GledType readGledObjectFrom(Take take) {
   GledObject& o = ObjectBuffer;
@@ -132,11 +131,10 @@ template <typename Take>
   return static_cast<GledType>(o.bytes[GLED_OFFSET_TYPE]);
 }
 
-// Header and footer texts for the next preamble: at most 99 bytes, zero-terminated, with
-// NUL_PLACEHOLDER for each 0x00 of an embedded field.
+// Header and footer texts of a preamble: at most 99 bytes (PAGE_TEXT_SIZE with the 0x00 that
+// ends a shorter one), with NUL_PLACEHOLDER for each 0x00 of an embedded field.
 constexpr int PAGE_TEXT_SIZE = 100;
-extern uint8_t PageHeaderText[PAGE_TEXT_SIZE];
-extern uint8_t PageFooterText[PAGE_TEXT_SIZE];
 
 // Writes the 325-byte preamble: settings, page header and page footer from the two texts.
-void writeMemoPreamble(std::FILE* out);
+// False when the sink failed.
+[[nodiscard]] bool writeMemoPreamble(Sink& out, const uint8_t* header, const uint8_t* footer);

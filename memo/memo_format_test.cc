@@ -2,24 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "testing/conversion.h"
 #include "testing/test_util.h"
 
 namespace {
 
-// Runs writeMemoPreamble with the two texts and returns what it wrote.
+// Runs writeMemoPreamble with the two texts (of PAGE_TEXT_SIZE bytes, zero-padded) and returns
+// what it wrote.
 std::string preamble(const std::string& header, const std::string& footer) {
-  std::memset(PageHeaderText, 0, sizeof PageHeaderText);
-  std::memset(PageFooterText, 0, sizeof PageFooterText);
-  std::memcpy(PageHeaderText, header.data(), header.size());
-  std::memcpy(PageFooterText, footer.data(), footer.size());
-  OutputStream out;
-  writeMemoPreamble(out.get());
-  return out.take();
+  uint8_t headerText[PAGE_TEXT_SIZE] = {};
+  uint8_t footerText[PAGE_TEXT_SIZE] = {};
+  std::memcpy(headerText, header.data(), std::min<size_t>(header.size(), PAGE_TEXT_SIZE));
+  std::memcpy(footerText, footer.data(), footer.size());
+  std::vector<uint8_t> bytes;
+  VectorSink out(bytes);
+  EXPECT_TRUE(writeMemoPreamble(out, headerText, footerText));
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The header or footer object of a preamble whose text area holds text, zero-padded.
@@ -49,10 +53,14 @@ struct ReadResult {
   int nextByte;  // the byte after the object, or EOF
 };
 ReadResult readObject(const std::string& bytes) {
-  FilePtr in(inputStream(bytes));
-  const GledType type = readGledObject(in.get());
-  const int next = std::getc(in.get());
-  return {type, next};
+  size_t at = 0;
+  const GledType type = readGledObjectFrom([&](uint8_t* dest, size_t n) {
+    n = std::min(n, bytes.size() - at);
+    std::memcpy(dest, bytes.data() + at, n);
+    at += n;
+    return n;
+  });
+  return {type, at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : EOF};
 }
 
 TEST(MemoFormat, PreambleWithoutTextsIsTemplateAndTwoEmptyPageObjects) {
@@ -87,11 +95,7 @@ TEST(MemoFormat, PlaceholderBytesOfTheTextsAreWrittenAsZero) {
 }
 
 TEST(MemoFormat, TextWithoutTerminatorStopsAtNinetyNineBytes) {
-  std::memset(PageHeaderText, 'h', sizeof PageHeaderText);
-  std::memset(PageFooterText, 0, sizeof PageFooterText);
-  OutputStream out;
-  writeMemoPreamble(out.get());
-  const std::string bytes = out.take();
+  const std::string bytes = preamble(std::string(PAGE_TEXT_SIZE, 'h'), "");
   ASSERT_EQ(bytes.size(), static_cast<size_t>(PREAMBLE_SIZE));
   EXPECT_EQ(toHex(bytes.substr(SETTINGS_SIZE, PAGE_OBJECT_SIZE)),
             toHex(pageObject(0x01, std::string(99, 'h'))));

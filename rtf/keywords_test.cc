@@ -138,9 +138,8 @@ TEST_F(KeywordsTest, PropertyWordsStoreTheirValues) {
     std::memset(&Reader.sectionProps, 0x77, sizeof Reader.sectionProps);
     std::memset(&Reader.documentProps, 0x77, sizeof Reader.documentProps);
     const std::string word = std::string(c.rtf) + " ";
-    std::FILE* in = inputStream(word);
+    SpanSource in(bytesOf(word));
     const RtfResult result = parseRtfStream(in);
-    std::fclose(in);
     EXPECT_EQ(RTF_OK, result);
     EXPECT_EQ(c.expected, c.field());
   }

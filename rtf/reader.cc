@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "convert/byte_scan.h"
-#include "convert/report.h"
 #include "rtf/code_pages.h"
 #include "rtf/keywords.h"
 #include "rtf/notes.h"
@@ -234,7 +233,9 @@ constexpr uint8_t END_OF_FILE_BYTE = 0x1A;
 // The input, read in large blocks. Once the input has ended, pos stays at end and every read
 // meets the end again.
 struct RtfInput {
-  std::FILE* stream;
+  Source* source;
+  uint64_t offset;     // where block[0] stands in the input
+  uint64_t endOffset;  // once ended: where the input ended (at a 0x1A, the offset of that byte)
   const uint8_t* pos;
   const uint8_t* end;
   bool ended;
@@ -286,8 +287,10 @@ inline const uint8_t* findRunStop(const uint8_t* p, const uint8_t* end) {
                           : findMember<RUN_STOPS_TRANSLATED>(p, end);
 }
 
-void startInput(std::FILE* in) {
-  Input.stream = in;
+void startInput(Source& in) {
+  Input.source = &in;
+  Input.offset = 0;
+  Input.endOffset = 0;
   Input.pos = Input.block;
   Input.end = Input.block;
   Input.ended = false;
@@ -295,19 +298,22 @@ void startInput(std::FILE* in) {
   Input.hasPushedBack = false;
 }
 
+// The input ends where the reader stands.
 void endInput() {
+  Input.endOffset = Input.offset + static_cast<uint64_t>(Input.pos - Input.block);
   Input.ended = true;
   Input.pos = Input.end;
 }
 
 bool refill() {
   if (Input.ended) return false;
-  const size_t n = std::fread(Input.block, 1, RTF_INPUT_BLOCK_SIZE, Input.stream);
+  Input.offset += static_cast<uint64_t>(Input.end - Input.block);
+  Input.pos = Input.end = Input.block;
+  const size_t n = Input.source->read(Input.block, RTF_INPUT_BLOCK_SIZE);
   if (n == 0) {
-    Input.ended = true;
+    endInput();
     return false;
   }
-  Input.pos = Input.block;
   Input.end = Input.block + n;
   return true;
 }
@@ -327,6 +333,7 @@ inline int readByte() {
   int c = rawByte();
   if (c == CR) c = rawByte();
   if (c == END_OF_FILE_BYTE) {
+    --Input.pos;
     endInput();
     return END_OF_INPUT;
   }
@@ -610,12 +617,15 @@ RtfResult actOnControl(const ControlScan& scan) {
 // brace that closes no group.
 RtfResult endOfDocument() {
   for (;;) {
-    const uint8_t* const from = Input.hasPushedBack ? &Input.pushedBack : Input.pos;
-    const uint8_t* const to = Input.hasPushedBack ? from + 1 : Input.end;
+    const bool pushedBack = Input.hasPushedBack;
+    const uint8_t* const from = pushedBack ? &Input.pushedBack : Input.pos;
+    const uint8_t* const to = pushedBack ? from + 1 : Input.end;
     Input.hasPushedBack = false;
     const uint8_t* const stop =
         std::find_if(from, to, [](uint8_t c) { return c == '}' || c == END_OF_FILE_BYTE; });
     if (stop != to) {
+      // The input ends after that byte (a pushed-back one stands just before the position).
+      if (!pushedBack) Input.pos = stop + 1;
       endInput();
       return *stop == '}' ? RTF_ERR_UNMATCHED_CLOSE : RTF_OK;
     }
@@ -623,6 +633,10 @@ RtfResult endOfDocument() {
     if (!refill()) return RTF_OK;
   }
 }
+
+// Called right after a backslash: scans a control symbol, or a control word with its optional
+// parameter and delimiter, and hands it to lookupKeyword.
+RtfResult scanControl();
 
 }  // namespace
 
@@ -638,12 +652,21 @@ void stopReading() {
   endInput();
 }
 
-RtfResult parseRtfFile(std::FILE* rtf) {
+RtfResult parseRtf(Source& rtf) {
   resetReader();
   const RtfResult result = parseRtfStream(rtf);
-  if (Input.stopped) return RTF_OK;  // cut short by the writer: no fault of the input
-  if (result != RTF_OK) reportParseError(static_cast<int>(result));
-  return result;
+  return Input.stopped ? RTF_OK : result;  // cut short by the writer: no fault of the input
+}
+
+uint64_t readerOffset() {
+  if (Input.ended) return Input.endOffset;
+  return Input.offset + static_cast<uint64_t>(Input.pos - Input.block) - Input.hasPushedBack;
+}
+
+uint64_t readerStopOffset(RtfResult result) {
+  const uint64_t at = readerOffset();
+  if (result == RTF_ERR_UNCLOSED_GROUP || result == RTF_ERR_EOF_IN_CONTROL || at == 0) return at;
+  return at - 1;
 }
 
 namespace {
@@ -747,7 +770,7 @@ inline void leaveAt(const uint8_t* p) {
 // The token loop: while the mode is MODE_TEXT and no byte is pushed back, the tokens of the
 // block are taken straight from it. Returns at the end of the block, when the mode changes, or
 // with the parse over (done set, the result returned).
-RtfResult takeTokens(std::FILE* in, bool& done) {
+RtfResult takeTokens(bool& done) {
   const uint8_t* p = Input.pos;
   const uint8_t* end = Input.end;
   RtfResult r = RTF_OK;
@@ -793,7 +816,7 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
         } else {
           // Cut by the end of the block or by a byte the reading rules change.
           Input.pos = p + 1;
-          r = scanControl(in);
+          r = scanControl();
           p = Input.pos;
           end = Input.end;
           if (Input.hasPushedBack) {
@@ -837,6 +860,7 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
         break;
       }
       case TOKEN_END_OF_FILE:
+        leaveAt(p);
         endInput();
         done = true;
         return Reader.groups.empty() ? RTF_OK : RTF_ERR_UNCLOSED_GROUP;
@@ -854,13 +878,13 @@ RtfResult takeTokens(std::FILE* in, bool& done) {
 
 }  // namespace
 
-RtfResult parseRtfStream(std::FILE* in) {
+RtfResult parseRtfStream(Source& in) {
   startInput(in);
   Hex = {0, 2};
   for (;;) {
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
       bool done = false;
-      const RtfResult r = takeTokens(in, done);
+      const RtfResult r = takeTokens(done);
       if (done) return r;
       if (Input.hasPushedBack || Reader.mode != MODE_TEXT) continue;
     }
@@ -889,7 +913,7 @@ RtfResult parseRtfStream(std::FILE* in) {
         if (r == RTF_OK && Reader.groups.empty()) return endOfDocument();
         break;
       case '\\':
-        r = scanControl(in);
+        r = scanControl();
         break;
       case LF:
       case CR:
@@ -945,8 +969,9 @@ RtfResult closeGroup() {
   return RTF_OK;
 }
 
-RtfResult scanControl(std::FILE* in) {
-  if (Input.stream != in) startInput(in);
+namespace {
+
+RtfResult scanControl() {
   ControlScan scan;
   scan.stage = SCAN_FIRST;
   scan.negative = scan.hasParam = false;
@@ -983,3 +1008,5 @@ RtfResult scanControl(std::FILE* in) {
     }
   }
 }
+
+}  // namespace

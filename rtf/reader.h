@@ -5,8 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <iosfwd>
+
+#include "convert/convert.h"
 
 enum RtfResult : uint16_t {
   RTF_OK = 0,
@@ -294,27 +295,30 @@ void updateTextRoute();
 constexpr int MAX_WORD_LETTERS = 29;
 
 // Resets the reader state, releasing every saved group, and reads rtf to its end, handing the
-// text to the sink; reports the error (reportParseError) when the parse stops at one. Returns
-// the result of the parse (what was emitted before an error stays emitted).
-[[nodiscard]] RtfResult parseRtfFile(std::FILE* rtf);
+// text to the sink. Returns the result of the parse (what was emitted before an error stays
+// emitted).
+[[nodiscard]] RtfResult parseRtf(Source& rtf);
 
 // Ends the input where the reader stands, for a writer that can no longer write: the parse goes
-// no further than the block at hand, and parseRtfFile then reports nothing and returns RTF_OK.
+// no further than the block at hand, and parseRtf then returns RTF_OK.
 void stopReading();
 
 // The RTF is read in blocks of this size.
 inline constexpr size_t RTF_INPUT_BLOCK_SIZE = 64 * 1024;
 
-// Parses the whole stream with the current state: RTF_OK when it ended with every group closed,
-// else the first error. The stream is read in blocks; nothing after the error is used.
-[[nodiscard]] RtfResult parseRtfStream(std::FILE* in);
+// Parses the whole input with the current state: RTF_OK when it ended with every group closed,
+// else the first error. The input is read in blocks; nothing after the error is used.
+[[nodiscard]] RtfResult parseRtfStream(Source& in);
+
+// Where the reader stands in the input of the parse: the offset of the next byte it takes, or
+// once the input has ended, where it ended (the offset of a 0x1A that ended it).
+uint64_t readerOffset();
+// Where a parse that ended with result stopped: the offset of the byte it stopped at, or for
+// an input that ended too soon, where it ended.
+uint64_t readerStopOffset(RtfResult result);
 
 [[nodiscard]] RtfResult openGroup();
 [[nodiscard]] RtfResult closeGroup();
-
-// Called right after a backslash: scans a control symbol, or a control word with its optional
-// parameter and delimiter, and hands it to lookupKeyword.
-[[nodiscard]] RtfResult scanControl(std::FILE* in);
 
 // Puts the reader state to its initial values and releases every saved group.
 void resetReader();

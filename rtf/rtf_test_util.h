@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/problems.h"
 #include "memo/memo_format.h"
 #include "rtf/reader.h"
 #include "rtf/rtf_to_doc.h"
 #include "testing/conversion.h"
-#include "testing/program_state.h"
 #include "testing/test_util.h"
 
 struct Parsed {
@@ -19,22 +20,22 @@ struct Parsed {
   std::string body;    // the body bytes as the staging file holds them
   std::string header;  // the captures
   std::string footer;
-  std::string console;  // what went to standard output
+  std::string console;  // the parse error's line, as batch mode writes it
 };
 
 // Runs the reader over rtf from a fresh state, as a conversion does, on the scan path in use.
 inline Parsed parseRtfOnce(const std::string& rtf) {
-  std::FILE* in = inputStream(rtf);
-  OutputStream body;
-  testing::internal::CaptureStdout();
-  resetCharacterSink(body.get());
-  const RtfResult result = parseRtfFile(in);
+  SpanSource in(bytesOf(rtf));
+  std::vector<uint8_t> bytes;
+  VectorSink body(bytes);
+  resetCharacterSink(&body);
+  const RtfResult result = parseRtf(in);
   const bool flushed = flushBody();
-  std::fflush(stdout);
-  Parsed parsed{result, "", "", "", testing::internal::GetCapturedStdout()};
-  std::fclose(in);
+  Parsed parsed{result, "", "", "", ""};
+  if (result != RTF_OK)
+    parsed.console = problemConsoleText(Problem{PROBLEM_PARSE_ERROR, result, 0});
   EXPECT_TRUE(flushed);
-  parsed.body = body.take();
+  parsed.body.assign(bytes.begin(), bytes.end());
   parsed.header.assign(reinterpret_cast<const char*>(HeaderCapture.text), HeaderCapture.length);
   parsed.footer.assign(reinterpret_cast<const char*>(FooterCapture.text), FooterCapture.length);
   return parsed;
@@ -106,11 +107,8 @@ inline std::string bodyOf(const std::string& rtf) {
 // what stands after a group of rtf is read too.
 inline std::string inDocument(const std::string& rtf) { return "{" + rtf + "}"; }
 
-// Batch mode, so that reports are console lines and never boxes that wait for a key.
+// Each case starts from the reader's initial state.
 class RtfTest : public testing::Test {
  protected:
-  void SetUp() override {
-    useBatchReports();
-    resetReader();
-  }
+  void SetUp() override { resetReader(); }
 };

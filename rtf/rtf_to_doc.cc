@@ -1,8 +1,8 @@
 #include "rtf/rtf_to_doc.h"
 
+#include <algorithm>
 #include <cstring>
 
-#include "convert/stream.h"
 #include "memo/memo_format.h"
 #include "rtf/keywords.h"
 #include "rtf/notes.h"
@@ -47,9 +47,9 @@ constexpr AttributeObject UNDERLINE_OFF = attributeObject(GLED_UNDERLINE_OFF);
 constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
 
-// The body on its way to the staging file, written in blocks.
+// The body on its way to the staging store, written in blocks.
 struct BodyFile {
-  std::FILE* file;
+  Sink* sink;
   size_t used;
   bool failed;
   uint8_t block[BODY_BLOCK_SIZE];
@@ -59,8 +59,8 @@ BodyFile Body;
 // Once the body cannot be staged, the RTF is not read on: the conversion ends after the block
 // at hand, whatever the input's size.
 void flushBlock() {
-  if (Body.used != 0 && Body.file != nullptr && !Body.failed &&
-      std::fwrite(Body.block, 1, Body.used, Body.file) != Body.used) {
+  if (Body.used != 0 && Body.sink != nullptr && !Body.failed &&
+      !Body.sink->write(Body.block, Body.used)) {
     Body.failed = true;
   }
   if (Body.failed) stopReading();
@@ -147,6 +147,7 @@ void appendItem(PageCapture& capture, uint8_t c, bool field) {
   }
   if (capture.length + size > CAPTURE_SIZE - 1) {
     capture.cut = 1;
+    capture.cutOffset = readerOffset();
     countLeftOut(capture);
     return;
   }
@@ -155,32 +156,37 @@ void appendItem(PageCapture& capture, uint8_t c, bool field) {
   capture.text[capture.length] = 0x00;
 }
 
-// Copies the staged body after the preamble. False when the staging file could not be read
-// back; a failed write shows in out's error flag.
-bool copyStagedBody(std::FILE* staging, std::FILE* out) {
-  if (std::fseek(staging, 0, SEEK_SET) != 0) return false;
+// Copies the staged body after the preamble. False when the staging store could not be read
+// back; a failed write sets *writeFailed.
+bool copyStagedBody(Scratch& staging, Sink& out, bool* writeFailed) {
+  if (!staging.rewind()) return false;
   size_t n;
-  while ((n = std::fread(Body.block, 1, BODY_BLOCK_SIZE, staging)) > 0) {
-    if (std::fwrite(Body.block, 1, n, out) != n) return true;
+  while ((n = staging.read(Body.block, BODY_BLOCK_SIZE)) > 0) {
+    if (!out.write(Body.block, n)) {
+      *writeFailed = true;
+      return true;
+    }
   }
-  return !std::ferror(staging);
+  return !staging.failed();
 }
 
-void reportStagingFailure() {
-  reportProblem("\nERROR : the temporary body file could not be written completely !",
-                "Unable to write TEMPFILE");
+// The offset at which the first of the two captures was cut.
+uint64_t firstCut() {
+  if (!HeaderCapture.cut) return FooterCapture.cutOffset;
+  if (!FooterCapture.cut) return HeaderCapture.cutOffset;
+  return std::min(HeaderCapture.cutOffset, FooterCapture.cutOffset);
 }
 
 }  // namespace
 
-void resetCharacterSink(std::FILE* body) {
+void resetCharacterSink(Sink* body) {
   HeaderCapture = {};
   FooterCapture = {};
   LastBold = 0;
   LastUnderline = 0;
   LastLostStyles = 0;
   LostCounts = {};
-  Body.file = body;
+  Body.sink = body;
   Body.used = 0;
   Body.failed = false;
   Table = TableState{};
@@ -190,7 +196,6 @@ void resetCharacterSink(std::FILE* body) {
 bool flushBody() {
   writeNotes();
   flushBlock();
-  if (Body.file != nullptr && std::fflush(Body.file) != 0) Body.failed = true;
   return !Body.failed;
 }
 
@@ -396,47 +401,39 @@ RtfResult emitUnplaced() {
   return emitChar('?');
 }
 
-ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out) {
+ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, Scratch& body, const Reporter& reporter) {
   ConversionOutcome outcome{false, false};
-  if (staging == nullptr) {
-    reportProblem("\nERROR : no temporary file for the body could be created !",
-                  "No TEMPFILE for the body");
-    outcome.writeFailed = true;
-    return outcome;
-  }
-
-  resetCharacterSink(staging);
-  const RtfResult parsed = parseRtfFile(in);
-  if (parsed == RTF_ERR_NO_MEMORY) {
+  const auto badContent = [&](ProblemCode code, int32_t number, uint64_t offset) {
+    reporter.report(Problem{code, number, offset});
+    outcome.badContent = true;
+  };
+  resetCharacterSink(&body);
+  const RtfResult result = parseRtf(rtf);
+  if (result == RTF_ERR_NO_MEMORY) {
     // Out of memory: the document would lack the rest of the input, and does not replace
     // the old one.
+    reporter.report(Problem{PROBLEM_PARSE_ERROR, result, readerStopOffset(result)});
     outcome.writeFailed = true;
     outcome.outOfMemory = true;
-  } else if (parsed != RTF_OK) {
-    outcome.badContent = true;
+  } else if (result != RTF_OK) {
+    badContent(PROBLEM_PARSE_ERROR, result, readerStopOffset(result));
   }
-  if (std::ferror(in)) {
-    reportProblem("\nERROR : the RTF file could not be read completely !", "Unable to read INFILE");
-    outcome.badContent = true;
-  }
-  if (HeaderCapture.cut || FooterCapture.cut) {
-    reportProblem("\nERROR : header or footer text longer than 79 bytes, cut there !",
-                  "Header or footer cut");
-    outcome.badContent = true;
-  }
+  if (rtf.failed()) badContent(PROBLEM_RTF_UNREADABLE, 0, readerOffset());
+  if (HeaderCapture.cut || FooterCapture.cut) badContent(PROBLEM_PAGE_TEXT_CUT, 0, firstCut());
   for (int kind = 0; kind < LOSS_KINDS; ++kind) {
-    if (LostCounts[kind] != 0) reportLoss(static_cast<LossKind>(kind), LostCounts[kind]);
+    if (LostCounts[kind] != 0) reporter.lost(static_cast<LossKind>(kind), LostCounts[kind]);
   }
   bool stagedWhole = flushBody();
 
-  std::memcpy(PageHeaderText, HeaderCapture.text, HeaderCapture.length + 1u);
-  std::memcpy(PageFooterText, FooterCapture.text, FooterCapture.length + 1u);
-  writeMemoPreamble(out);
-  if (stagedWhole) stagedWhole = copyStagedBody(staging, out);
+  // The captures are zero-terminated and shorter than a page text.
+  if (!writeMemoPreamble(doc, HeaderCapture.text, FooterCapture.text)) {
+    outcome.writeFailed = true;
+  } else if (stagedWhole) {
+    stagedWhole = copyStagedBody(body, doc, &outcome.writeFailed);
+  }
   if (!stagedWhole) {
-    reportStagingFailure();
+    reporter.report(Problem{PROBLEM_SCRATCH_FAILED, 0, readerOffset()});
     outcome.writeFailed = true;
   }
-  if (std::fflush(out) != 0 || std::ferror(out)) outcome.writeFailed = true;
   return outcome;
 }

@@ -4,19 +4,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "convert/report.h"
+#include "convert/convert.h"
 #include "rtf/reader.h"
 #include "rtf/sink.h"
 
-// The conversion, on open streams: the RTF in, the Memo document out, the body staged in
-// staging (an empty read-write stream, the caller's to close) so that the preamble can stand
-// first. Reports (convert/report.h) the reader's parse error, a read error, a cut header or
-// footer, and a staging file that is missing (null) or cannot be written. Bad content: a
-// parse error, a read error, a cut page text. Write failure: the staging file, or out
-// (flushed; its close is the caller's). Nothing is written to out without a staging file.
-[[nodiscard]] ConversionOutcome convertRtfStream(std::FILE* in, std::FILE* staging, std::FILE* out);
+// The conversion itself is rtfToMemo (convert/convert.h): the RTF in, the Memo document out,
+// the body staged so that the preamble can stand first. Reports the reader's parse error, a
+// read error, a cut header or footer, and a staged body that could not be written or read
+// back. Bad content: a parse error, a read error, a cut page text. Write failure: the staged
+// body, or the output.
 
 // The body is staged, and copied behind the preamble, in blocks of this size.
 inline constexpr size_t BODY_BLOCK_SIZE = 64 * 1024;
@@ -31,6 +28,7 @@ struct PageCapture {
   uint8_t length;
   uint8_t cut;
   uint8_t heldBreaks;  // paragraph ends since the last item (counted up to 255)
+  uint64_t cutOffset;  // where the reader stood in the input when the capture was cut
 };
 extern PageCapture HeaderCapture;
 extern PageCapture FooterCapture;
@@ -45,8 +43,8 @@ extern uint8_t LastLostStyles;
 extern std::array<uint64_t, LOSS_KINDS> LostCounts;
 
 // Empties both captures and the counts, sets LastBold, LastUnderline and LastLostStyles to 0
-// and sends the body to body; a parse (parseRtfFile) then fills them.
-void resetCharacterSink(std::FILE* body);
+// and sends the body to body (nowhere when null); a parse (parseRtf) then fills them.
+void resetCharacterSink(Sink* body);
 // Writes what the body holds back (the notes' texts at its end, rtf/notes.h); false when any
 // write of the body has failed.
 [[nodiscard]] bool flushBody();

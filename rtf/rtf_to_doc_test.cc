@@ -152,6 +152,32 @@ TEST_F(RtfToDocTest, ParseErrorKeepsWhatWasEmitted) {
   EXPECT_EQ("error 1 parsing rtf\n", c.console);
 }
 
+TEST_F(RtfToDocTest, ParseErrorSaysWhereTheReaderStopped) {
+  struct Case {
+    std::string rtf;
+    RtfResult error;
+    uint64_t offset;  // the byte it stopped at, or where the input ended
+  };
+  const std::string far(100000, 'x');  // past the first input block
+  const Case cases[] = {
+      {"{\\rtf1 abc}}def", RTF_ERR_UNMATCHED_CLOSE, 11},
+      {"{\\rtf1 x\\'4g}", RTF_ERR_BAD_HEX, 11},
+      {"{\\rtf1 x", RTF_ERR_UNCLOSED_GROUP, 8},
+      {"{\\rtf1 x" + hex("1A") + "}", RTF_ERR_UNCLOSED_GROUP, 8},  // a 0x1A ends the input
+      {"{\\rtf1 x\\", RTF_ERR_EOF_IN_CONTROL, 9},
+      {"{" + far + "}}", RTF_ERR_UNMATCHED_CLOSE, 100002},
+      {"{" + far + "\r\n}\r\n}", RTF_ERR_UNMATCHED_CLOSE, 100006},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf.substr(0, 20));
+    const Conversion converted = convertRtf(c.rtf);
+    ASSERT_EQ(1u, converted.problems.size());
+    EXPECT_EQ(PROBLEM_PARSE_ERROR, converted.problems[0].code);
+    EXPECT_EQ(c.error, converted.problems[0].number);
+    EXPECT_EQ(c.offset, converted.problems[0].offset);
+  }
+}
+
 TEST_F(RtfToDocTest, ConversionsInARowAreIndependent) {
   const std::string rtf = "{\\rtf1\\ansi{\\header h\\chpgn}\\b x\\'e9\\ul y";
   const Conversion first = convertRtf(rtf);
@@ -160,33 +186,43 @@ TEST_F(RtfToDocTest, ConversionsInARowAreIndependent) {
   EXPECT_EQ("x", bodyAfter(convertRtf("{x}")));
 }
 
-TEST_F(RtfToDocTest, StagingFileIsAnonymous) {
-  ScopedTempDir dir;
-  {
-    ScopedEnv tmp("TMPDIR", dir.path());
-    const Conversion c = convertRtf("{\\rtf1 " + std::string(200000, 'x') + "}");
-    EXPECT_EQ(std::string(200000, 'x'), c.output.substr(PREAMBLE_SIZE));
-    EXPECT_FALSE(c.outcome.writeFailed);
-  }
-  EXPECT_TRUE(filesIn(dir.path()).empty());
-}
-
-TEST_F(RtfToDocTest, NoStagingFileIsAWriteFailure) {
-  ScopedEnv tmp("TMPDIR", "/nonexistent-kalven-dir");
-  const Conversion c = convertRtf("{\\rtf1 x}");
-  EXPECT_TRUE(c.outcome.writeFailed);
-  EXPECT_EQ("\nERROR : no temporary file for the body could be created !\n", c.console);
-  EXPECT_EQ("", c.output);
-}
-
 TEST_F(RtfToDocTest, FullOutputIsAWriteFailure) {
-  std::FILE* in = inputStream("{\\rtf1 x}");
-  std::FILE* out = std::fopen("/dev/full", "wb");
-  ASSERT_NE(nullptr, out);
-  const ConversionOutcome outcome = convertRtfStaged(in, out);
-  std::fclose(out);
-  std::fclose(in);
-  EXPECT_TRUE(outcome.writeFailed);
+  for (size_t room : {size_t{0}, size_t{SETTINGS_SIZE}, size_t{PREAMBLE_SIZE + 1}}) {
+    SCOPED_TRACE(room);
+    FailingSink out(room);
+    const std::string rtf = "{\\rtf1 xy}";
+    const ConversionOutcome outcome = rtfToMemo(bytesOf(rtf), out);
+    EXPECT_TRUE(outcome.writeFailed);
+    EXPECT_FALSE(outcome.badContent);
+  }
+}
+
+// A staged body that cannot be written or read back fails the conversion after its report.
+TEST_F(RtfToDocTest, StagingThatFailsIsAWriteFailure) {
+  class BrokenScratch final : public Scratch {
+   public:
+    explicit BrokenScratch(bool writes) : writes_(writes) {}
+    bool write(const uint8_t*, size_t) override { return writes_; }
+    bool rewind() override { return true; }
+    size_t read(uint8_t*, size_t) override { return 0; }
+    bool failed() const override { return true; }
+
+   private:
+    bool writes_;
+  };
+  for (bool writes : {false, true}) {
+    SCOPED_TRACE(writes);
+    BrokenScratch body(writes);
+    const std::string rtf = "{\\rtf1 x}";
+    SpanSource in(bytesOf(rtf));
+    std::vector<uint8_t> doc;
+    VectorSink out(doc);
+    RecordingReporter reporter;
+    const ConversionOutcome outcome = rtfToMemo(in, out, body, reporter);
+    EXPECT_TRUE(outcome.writeFailed);
+    EXPECT_EQ("\nERROR : the temporary body file could not be written completely !\n",
+              reporter.console());
+  }
 }
 
 // Word processors' RTF: every file becomes a well-formed Memo document.

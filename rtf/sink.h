@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/report.h"
+#include "convert/convert.h"
 #include "rtf/reader.h"
 
 // Codes below the printable range that the keyword table hands to emitChar for fields. Bytes
@@ -36,7 +36,7 @@ void endTableRow();
 void beginTableRow();
 
 // One more of something the document cannot hold (a picture, an object, a field kept as its
-// text); the conversion reports the counts at its end (reportLoss).
+// text); the conversion reports the counts at its end (Reporter::lost).
 void noteLoss(LossKind kind);
 // A character that the document cannot hold, counted where it is text (not in a skipped group,
 // a field instruction or hidden text); emitUnplaced gives it as '?'.

@@ -377,17 +377,17 @@ TEST_F(SimTest, CursorIsKeptApartFromTheScreenAndShownInverted) {
 
 TEST_F(SimTest, PalmtopServicesAnswerAsThePalmtopAndAreRecorded) {
   PalmIdentity id = palmIdentify();
-  EXPECT_EQ(0x4850, id.bx);
-  EXPECT_EQ(0x0102, id.cx);
+  EXPECT_EQ(0x4850, id.signature);
+  EXPECT_EQ(0x0102, id.version);
   simSetIdentity({0x1234, 0x0001, 0x0002});
   id = palmIdentify();
-  EXPECT_EQ(0x1234, id.bx);
-  EXPECT_EQ(0x0002, id.dx);
+  EXPECT_EQ(0x1234, id.signature);
+  EXPECT_EQ(0x0002, id.reserved);
   palmService61(0x20);
   palmService61(0x60);
   EXPECT_EQ((std::vector<uint8_t>{0x20, 0x60}), simService61Calls());
   simReset();
-  EXPECT_EQ(0x4850, palmIdentify().bx);
+  EXPECT_EQ(0x4850, palmIdentify().signature);
   EXPECT_TRUE(simService61Calls().empty());
 }
 

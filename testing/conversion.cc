@@ -1,13 +1,10 @@
 #include "testing/conversion.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
-#include "app/conversion.h"
-#include "app/entry.h"
-#include "memo/doc_to_rtf.h"
-#include "rtf/rtf_to_doc.h"
+#include "app/problems.h"
 
 namespace {
 
@@ -16,7 +13,48 @@ namespace {
   std::abort();
 }
 
+std::string textOf(const std::vector<uint8_t>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 }  // namespace
+
+void RecordingReporter::report(const Problem& problem) const {
+  problems_.push_back(problem);
+  console_ += problemConsoleText(problem);
+}
+
+std::span<const uint8_t> bytesOf(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+bool FailingSink::write(const uint8_t* bytes, size_t size) {
+  const size_t kept = std::min(size, room_ - written_.size());
+  written_.append(reinterpret_cast<const char*>(bytes), kept);
+  return kept == size;
+}
+
+size_t FailingSource::read(uint8_t* dest, size_t size) {
+  const size_t n = std::min(size, bytes_.size() - at_);
+  std::memcpy(dest, bytes_.data() + at_, n);
+  at_ += n;
+  if (at_ == bytes_.size()) failed_ = true;
+  return n;
+}
+
+Conversion convertDoc(const std::string& doc) {
+  RecordingReporter reporter;
+  std::vector<uint8_t> rtf;
+  const ConversionOutcome outcome = memoToRtf(bytesOf(doc), rtf, reporter);
+  return {textOf(rtf), outcome, reporter.console(), reporter.problems()};
+}
+
+Conversion convertRtf(const std::string& rtf) {
+  RecordingReporter reporter;
+  std::vector<uint8_t> doc;
+  const ConversionOutcome outcome = rtfToMemo(bytesOf(rtf), doc, reporter);
+  return {textOf(doc), outcome, reporter.console(), reporter.problems()};
+}
 
 std::FILE* inputStream(const std::string& bytes) {
   std::FILE* in = bytes.empty() ? std::tmpfile()
@@ -38,54 +76,4 @@ std::string OutputStream::take() {
   std::fclose(file_);
   file_ = nullptr;
   return std::string(data_, size_);
-}
-
-ConsoleCapture::ConsoleCapture() : file_(std::tmpfile()) {
-  std::fflush(stdout);
-  saved_ = dup(STDOUT_FILENO);
-  if (file_ == nullptr || saved_ < 0 || dup2(fileno(file_), STDOUT_FILENO) < 0) {
-    fail("cannot capture standard output");
-  }
-}
-
-ConsoleCapture::~ConsoleCapture() {
-  if (file_ != nullptr) take();
-}
-
-std::string ConsoleCapture::take() {
-  std::fflush(stdout);
-  dup2(saved_, STDOUT_FILENO);
-  close(saved_);
-  std::string text;
-  std::rewind(file_);
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file_)) > 0) text.append(buffer, n);
-  std::fclose(file_);
-  file_ = nullptr;
-  return text;
-}
-
-Conversion convertInMemory(StreamConverter convert, const std::string& input, Console console) {
-  BatchMode = 1;
-  FilePtr in(inputStream(input));
-  OutputStream out;
-  Conversion result{};
-  if (console == Console::CAPTURED) {
-    ConsoleCapture capture;
-    result.outcome = convert(in.get(), out.get());
-    result.console = capture.take();
-  } else {
-    result.outcome = convert(in.get(), out.get());
-  }
-  result.output = out.take();
-  return result;
-}
-
-Conversion convertDoc(const std::string& doc, Console console) {
-  return convertInMemory(convertDocStream, doc, console);
-}
-
-Conversion convertRtf(const std::string& rtf, Console console) {
-  return convertInMemory(convertRtfStaged, rtf, console);
 }

@@ -1,13 +1,71 @@
-// The converters on bytes in memory, through the same stream functions the program uses on
-// files: for the tests and the fuzz targets.
+// The converters on bytes in memory, through the library's buffer interface (convert/convert.h),
+// with the problems they report kept and written out as the batch program writes them: for the
+// tests and the fuzz targets. And streams over bytes in memory, for the tests of the shell's
+// file adapters.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "app/conversion.h"  // convertRtfStaged: the RTF converter as the program runs it
 #include "convert/byte_scan.h"
-#include "convert/stream.h"
+#include "convert/convert.h"
+
+// Keeps every problem reported to it, and the console text batch mode writes for them.
+class RecordingReporter final : public Reporter {
+ public:
+  void report(const Problem& problem) const override;
+  const std::vector<Problem>& problems() const { return problems_; }
+  const std::string& console() const { return console_; }
+
+ private:
+  mutable std::vector<Problem> problems_;
+  mutable std::string console_;
+};
+
+struct Conversion {
+  std::string output;             // everything the converter wrote
+  ConversionOutcome outcome;      // what it says it met
+  std::string console;            // its reports as batch mode writes them to standard output
+  std::vector<Problem> problems;  // the same as the converter reported them
+};
+// One conversion of input in memory, the RTF direction staging its body in memory.
+Conversion convertDoc(const std::string& doc);
+Conversion convertRtf(const std::string& rtf);
+
+// The bytes of a string, for the buffer interface; they live as long as the string.
+std::span<const uint8_t> bytesOf(const std::string& text);
+std::span<const uint8_t> bytesOf(std::string&& text) = delete;
+
+// A sink that takes room bytes and fails every write after them (a write that does not fit
+// keeps what fits).
+class FailingSink final : public Sink {
+ public:
+  explicit FailingSink(size_t room) : room_(room) {}
+  bool write(const uint8_t* bytes, size_t size) override;
+  const std::string& written() const { return written_; }
+
+ private:
+  size_t room_;
+  std::string written_;
+};
+
+// A source that hands out its bytes and then fails: the read that reaches their end returns
+// what is left and marks the source failed.
+class FailingSource final : public Source {
+ public:
+  explicit FailingSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t read(uint8_t* dest, size_t size) override;
+  bool failed() const override { return failed_; }
+
+ private:
+  std::string bytes_;
+  size_t at_ = 0;
+  bool failed_ = false;
+};
 
 // A read stream over bytes (which must outlive it). fmemopen refuses an empty buffer on some
 // systems, so the empty input is an empty temporary file.
@@ -28,35 +86,6 @@ class OutputStream {
   size_t size_ = 0;
   std::FILE* file_;
 };
-
-// What standard output receives while the object lives (the descriptor itself is redirected,
-// so that every writer is caught); take() ends the capture and returns it.
-class ConsoleCapture {
- public:
-  ConsoleCapture();
-  ~ConsoleCapture();
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-  std::string take();
-
- private:
-  std::FILE* file_;
-  int saved_;
-};
-
-struct Conversion {
-  std::string output;         // everything the converter wrote
-  ConversionOutcome outcome;  // what it says it met
-  std::string console;        // its reports, when they were captured
-};
-enum class Console { CAPTURED, LEFT_ALONE };
-// One conversion of input, read from a memory stream into a memory stream, with the reports of
-// batch mode (console lines, never boxes that wait for a key). With Console::LEFT_ALONE the
-// reports go wherever standard output goes (the fuzz targets send it to /dev/null).
-Conversion convertInMemory(StreamConverter convert, const std::string& input,
-                           Console console = Console::CAPTURED);
-Conversion convertDoc(const std::string& doc, Console console = Console::CAPTURED);
-Conversion convertRtf(const std::string& rtf, Console console = Console::CAPTURED);
 
 // What f() returns with the scans on the path given (convert/byte_scan.h); the path in use before
 // is put back after.

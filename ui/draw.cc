@@ -30,7 +30,7 @@ uint16_t imageBufferSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 bool isPalmtop() {
   const PalmIdentity id = palmIdentify();
-  return id.bx == PALMTOP_SIGNATURE && id.cx <= PALMTOP_MAX_VERSION;
+  return id.signature == PALMTOP_SIGNATURE && id.version <= PALMTOP_MAX_VERSION;
 }
 
 void checkPlatform() {

@@ -31,20 +31,20 @@ TEST_F(DrawTest, CheckPlatformPassesOnlyThePalmtop) {
 
 TEST_F(DrawTest, CheckPlatformElsewhereWritesTheMessageAndEndsWithStatusOne) {
   struct Case {
-    uint16_t bx;
-    uint16_t cx;
+    uint16_t signature;
+    uint16_t version;
   };
   const Case cases[] = {
       {0x4850, 0x0103},  // a later machine
-      {0x4850, 0xFFFF},  // cx taken unsigned
+      {0x4850, 0xFFFF},  // the version taken unsigned
       {0x4851, 0x0102},
       {0x0000, 0x0000},  // not answered at all
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.bx << " " << c.cx);
+    SCOPED_TRACE(testing::Message() << std::hex << c.signature << " " << c.version);
     ScopedTempDir dir;
     const std::string out = dir.file("stdout");
-    simSetIdentity({c.bx, c.cx, 0});
+    simSetIdentity({c.signature, c.version, 0});
     EXPECT_EXIT(
         {
           const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

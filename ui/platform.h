@@ -27,14 +27,15 @@ void gfxText(int16_t x, int16_t y, const char* text);
 FontRef gfxFindFont(uint16_t fontCode);  // cell width high byte, height low byte
 void gfxSetFont(FontRef font);
 
-// Palmtop services. The HP 100LX answers the identification with its signature in bx and a
-// version of at most PALMTOP_MAX_VERSION in cx.
+// Palmtop services. The HP 100LX answers the identification with its signature
+// (PALMTOP_SIGNATURE, in register BX) and a version of at most PALMTOP_MAX_VERSION (in CX); the
+// third word of the answer (DX) is not looked at.
 constexpr uint16_t PALMTOP_SIGNATURE = 0x4850;
 constexpr uint16_t PALMTOP_MAX_VERSION = 0x0102;
 struct PalmIdentity {
-  uint16_t bx;
-  uint16_t cx;
-  uint16_t dx;
+  uint16_t signature;
+  uint16_t version;
+  uint16_t reserved;
 };
 PalmIdentity palmIdentify();
 void palmService61(uint8_t value);  // 0x20 after entering graphics, 0x60 before text mode

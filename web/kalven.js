@@ -1,7 +1,8 @@
 // The web page of KALVEN. Two programs run in the page, each compiled to WebAssembly with its
 // files in an in-memory file system:
-//   KalvenBatch    the batch converter (kalven /d, kalven /r), a fresh instance for each file
-//                  converted, its standard output and error shown as it prints them
+//   KalvenBatch    the batch converter (kalven /d, kalven /r), one instance for the page with a
+//                  function for each direction, its standard output and error shown as it
+//                  prints them
 //   KalvenPalmtop  the interactive program on the simulated palmtop, drawn on the canvas, in a
 //                  folder that holds the files the user opened into the page
 // Nothing is fetched or uploaded: both programs carry their WebAssembly inside, so the page
@@ -77,28 +78,34 @@
     return 'kalven /' + direction + ' ' + commandWord(input) + ' ' + commandWord(output);
   }
 
-  // Runs the batch program once: kalven /d or /r on the bytes, input and output in folders of
-  // their own. Resolves to {status, lines: [{stream, text}], output: {name, bytes} or null}.
+  // Converts the bytes as kalven /d or /r converts a file of that name, in the page's one
+  // instance of the batch converter. Resolves to {status, lines: [{stream, text}], output:
+  // {name, bytes} or null, command}.
+  const converter = {module: null, lines: null};
+
   async function convert(name, bytes, direction) {
+    if (!converter.module) {
+      converter.module = await KalvenBatch({
+        print: (text) => converter.lines.push({stream: 'stdout', text}),
+        printErr: (text) => converter.lines.push({stream: 'stderr', text}),
+      });
+    }
+    const module = converter.module;
     const lines = [];
-    const module = await KalvenBatch({
-      noInitialRun: true,
-      print: (text) => lines.push({stream: 'stdout', text}),
-      printErr: (text) => lines.push({stream: 'stderr', text}),
-    });
+    converter.lines = lines;
     const input = plainName(name);
     const output = outputName(input, direction);
-    module.FS.mkdir('/in');
-    module.FS.mkdir('/out');
-    module.FS.writeFile('/in/' + input, bytes);
-    module.FS.chdir('/out');
-    const args = ['/' + direction, '/in/' + input, output];
-    const status = module.callMain(args);
+    const at = module._malloc(Math.max(bytes.length, 1));
+    module.HEAPU8.set(bytes, at);
+    const status = module.ccall(direction === 'd' ? 'kalvenMemoToRtf' : 'kalvenRtfToMemo',
+                                'number', ['number', 'number', 'string', 'string'],
+                                [at, bytes.length, input, output]);
+    module._free(at);
+    // Nothing is written when the conversion was refused or its output not written completely.
     let result = null;
-    try {
-      result = {name: output, bytes: module.FS.readFile('/out/' + output)};
-    } catch (error) {
-      result = null;  // nothing was written
+    if (status !== 2 && status !== 4) {
+      const from = module._kalvenOutput();
+      result = {name: output, bytes: module.HEAPU8.slice(from, from + module._kalvenOutputSize())};
     }
     return {status, lines, output: result, command: commandLine(direction, input, output)};
   }
