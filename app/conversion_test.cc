@@ -72,7 +72,8 @@ TEST(FileConversion, FullOutputAndUnreadableInput) {
 
 // Documents whose conversions would differ if one conversion left state to the next: settings,
 // page texts, bold and underline, fonts and character sets, deep groups, parse errors that stop
-// the reader inside a group, a hex escape or a \bin, cut objects, tables.
+// the reader inside a group, a hex escape or a \bin, cut objects, tables, notes, styles that
+// are not kept.
 TEST(FileConversion, ConversionsInOneProcessGiveWhatSeparateRunsGive) {
   const std::string settings =
       std::string(MEMO_SETTINGS_TEMPLATE.begin(), MEMO_SETTINGS_TEMPLATE.end());
@@ -91,6 +92,8 @@ TEST(FileConversion, ConversionsInOneProcessGiveWhatSeparateRunsGive) {
       {true, "{\\rtf1 \\'e9\\bin5 ab"},
       {true, "{\\rtf1 a\\cell b\\cell\\row c" + std::string(5000, '{') + "\\u233 z"},
       {true, "{\\rtf1\\ansicpg932 \\'82\\uc0 w}"},
+      {true, "{\\rtf1 a{\\footnote\\i note {\\b bold}"},
+      {true, "{\\rtf1 b{\\*\\footnote x}\\i y}"},
       {true, "{\\rtf1 plain}"},
       {false, outline + "d"},
   };
