@@ -13,8 +13,8 @@
 #   bench/rtf_to_doc.sh [build-dir]              (default: build; built here if need be)
 #   BENCH_RUNS=20 PEER_RUNS=5 bench/rtf_to_doc.sh   more hyperfine runs (default 10 and 3)
 #
-# Needs python3, hyperfine, unrtf, pandoc, jq, valgrind and /usr/bin/time (Debian packages
-# python3, hyperfine, unrtf, pandoc, jq, valgrind and time). Work files (about 800 MB) go to a
+# Needs python3, hyperfine, jq, valgrind and /usr/bin/time (Debian packages python3, hyperfine,
+# jq, valgrind and time), and for step 3 unrtf and pandoc (skipped without them). Work files (about 800 MB) go to a
 # fresh directory under ${TMPDIR:-/tmp} and are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,12 +27,14 @@ source bench/instructions.sh
 runs="${BENCH_RUNS:-10}"
 peer_runs="${PEER_RUNS:-3}"
 
-for tool in python3 hyperfine unrtf pandoc jq valgrind /usr/bin/time; do
+for tool in python3 hyperfine jq valgrind /usr/bin/time; do
   if ! command -v "$tool" >/dev/null; then
-    echo "missing $tool: apt-get install -y python3 hyperfine unrtf pandoc jq valgrind time" >&2
+    echo "missing $tool: apt-get install -y python3 hyperfine jq valgrind time" >&2
     exit 1
   fi
 done
+peers=1
+for tool in unrtf pandoc; do command -v "$tool" >/dev/null || peers=0; done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
 fi
@@ -76,16 +78,21 @@ for input in in10M lo-formatted10M lo-dense10M; do
   printf '%-16s %s\n' "$input" "$(instructions_per_byte "$input.rtf" "$kalven" /r "$input.rtf" out10M.doc)"
 done
 
-echo
-echo "== 10 MB: kalven /r against unrtf --text and pandoc -f rtf -t plain =="
-hyperfine --warmup 1 --runs "$peer_runs" --export-json peers.json \
-  "$kalven /r in10M.rtf out10M.doc" \
-  "unrtf --text in10M.rtf > unrtf10M.txt" \
-  "pandoc -f rtf -t plain in10M.rtf -o pandoc10M.txt"
-printf 'unrtf --text takes %sx the time of kalven /r (target: at least 100x)\n' \
-  "$(ratio "$(mean peers.json 1)" "$(mean peers.json 0)")"
-printf 'pandoc -f rtf -t plain takes %sx the time of kalven /r (target: at least 100x)\n' \
-  "$(ratio "$(mean peers.json 2)" "$(mean peers.json 0)")"
+if ((peers)); then
+  echo
+  echo "== 10 MB: kalven /r against unrtf --text and pandoc -f rtf -t plain =="
+  hyperfine --warmup 1 --runs "$peer_runs" --export-json peers.json \
+    "$kalven /r in10M.rtf out10M.doc" \
+    "unrtf --text in10M.rtf > unrtf10M.txt" \
+    "pandoc -f rtf -t plain in10M.rtf -o pandoc10M.txt"
+  printf 'unrtf --text takes %sx the time of kalven /r (target: at least 100x)\n' \
+    "$(ratio "$(mean peers.json 1)" "$(mean peers.json 0)")"
+  printf 'pandoc -f rtf -t plain takes %sx the time of kalven /r (target: at least 100x)\n' \
+    "$(ratio "$(mean peers.json 2)" "$(mean peers.json 0)")"
+else
+  echo
+  echo "== unrtf or pandoc missing (apt-get install -y unrtf pandoc): no comparison with them =="
+fi
 
 echo
 echo "== peak resident memory of kalven /r =="
