@@ -41,9 +41,13 @@ measure() {
 
 has_row() { [[ " $rows " == *" $1 "* ]]; }
 
+# Every RTF input begins with {\rtf1, as the program asks of an RTF file; that brace opens the
+# first of the groups.
+rtf_start() { printf '{\\rtf1 '; }
+
 # Ten million opening braces, never closed.
 if has_row braces; then
-  head -c 10000000 /dev/zero | tr '\0' '{' >braces.rtf
+  { rtf_start; head -c 9999999 /dev/zero | tr '\0' '{'; } >braces.rtf
   measure "10M '{' (RTF to Memo)" /r braces.rtf braces.doc
   printf '%-34s %s bytes written\n' "" "$(stat -c %s braces.doc)"
   rm -f braces.rtf braces.doc
@@ -51,7 +55,7 @@ fi
 
 # 20 million groups with the address space limited to 1 GiB: they fit in one counted record.
 if has_row braces_limited; then
-  head -c 20000000 /dev/zero | tr '\0' '{' >braces.rtf
+  { rtf_start; head -c 19999999 /dev/zero | tr '\0' '{'; } >braces.rtf
   (
     ulimit -v 1048576
     measure "20M '{' within 1 GiB (ulimit -v)" /r braces.rtf braces.doc
@@ -62,7 +66,7 @@ fi
 
 # The same depth, closed again: the count goes up and back down.
 if has_row braces_closed; then
-  { head -c 10000000 /dev/zero | tr '\0' '{'; printf 'x'; head -c 10000000 /dev/zero | tr '\0' '}'; } \
+  { rtf_start; head -c 9999999 /dev/zero | tr '\0' '{'; printf 'x'; head -c 10000000 /dev/zero | tr '\0' '}'; } \
     >nested.rtf
   measure "10M '{' x 10M '}' (RTF to Memo)" /r nested.rtf nested.doc
   printf '%-34s %s bytes written\n' "" "$(stat -c %s nested.doc)"
@@ -78,27 +82,31 @@ deep_row() {
   rm -f deep.rtf deep.doc
 }
 if has_row deep_braces; then
-  head -c "$deep_bytes" /dev/zero | tr '\0' '{' >deep.rtf
+  { rtf_start; head -c "$((deep_bytes - 1))" /dev/zero | tr '\0' '{'; } >deep.rtf
   deep_row "${deep_mb} MiB of '{'"
 fi
 if has_row deep_alternating; then
   (
     set +o pipefail
-    yes '{\b{\b0' | tr -d '\n' | head -c "$deep_bytes" >deep.rtf
+    { rtf_start; yes '{\b{\b0' | tr -d '\n' | head -c "$deep_bytes"; } >deep.rtf
   )
   deep_row "${deep_mb} MiB of '{\b{\b0'"
 fi
 if has_row deep_closed; then
-  { head -c "$deep_bytes" /dev/zero | tr '\0' '{'; printf 'x'; head -c "$deep_bytes" /dev/zero | tr '\0' '}'; } \
+  { rtf_start; head -c "$((deep_bytes - 1))" /dev/zero | tr '\0' '{'; printf 'x'; head -c "$deep_bytes" /dev/zero | tr '\0' '}'; } \
     >deep.rtf
   deep_row "${deep_mb} MiB '{', 'x', as many '}'"
 fi
 if has_row deep_random; then
-  python3 "$gen_nesting" "$deep_bytes" deep.rtf
+  python3 "$gen_nesting" "$deep_bytes" nesting.rtf
+  { rtf_start; cat nesting.rtf; } >deep.rtf
+  rm -f nesting.rtf
   deep_row "${deep_mb} MiB random nesting"
 fi
 if has_row deep_drift; then
-  python3 "$gen_nesting" "$deep_bytes" deep.rtf 60
+  python3 "$gen_nesting" "$deep_bytes" nesting.rtf 60
+  { rtf_start; cat nesting.rtf; } >deep.rtf
+  rm -f nesting.rtf
   deep_row "${deep_mb} MiB nesting ever deeper"
 fi
 
@@ -113,7 +121,7 @@ fi
 # 2 GB through a pipe, in both directions, the output to /dev/null.
 if has_row big2g; then
   mkfifo big.pipe
-  yes '{\b bold} plain text \ul under\ul0  \'"'"'e9\par' | head -c 2147483648 >big.pipe &
+  { rtf_start; yes '{\b bold} plain text \ul under\ul0  \'"'"'e9\par' | head -c 2147483648; } >big.pipe &
   measure "2 GB RTF through a pipe" /r big.pipe /dev/null
   wait
   truncate -s 2G sparse.doc
