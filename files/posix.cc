@@ -240,8 +240,10 @@ sigset_t blockCaught() {
 
 void restoreMask(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before, nullptr); }
 
-// A signal the user has chosen to ignore (nohup) stays ignored. The handlers stay from one
-// output to the next until removeHandlers; a fresh output is not committed.
+// Only a signal that would end the program as it stands is taken over: one the user has chosen
+// to ignore (nohup) stays ignored, and one the program's host already handles (a fuzzer's
+// SIGALRM timer, a test runner's SIGINT) stays its host's. The handlers stay from one output to
+// the next until removeHandlers; a fresh output is not committed.
 void installHandlers() {
   Pending.committed = 0;
   Pending.lateSignal = 0;
@@ -250,7 +252,7 @@ void installHandlers() {
   for (int i = 0; i < CAUGHT_COUNT; ++i) {
     struct sigaction current {};
     sigaction(CAUGHT_SIGNALS[i], nullptr, &current);
-    Pending.installed[i] = current.sa_handler != SIG_IGN;
+    Pending.installed[i] = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
     if (!Pending.installed[i]) continue;
     struct sigaction handler {};
     handler.sa_handler = onSignal;
