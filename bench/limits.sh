@@ -132,13 +132,12 @@ fi
 # Peak resident memory against input size, both directions.
 if has_row memory; then
   # About 1 MiB of RTF as a word processor writes it, and of Memo body with every body object
-  # kind, in whole lines so that copies of it join up.
-  {
-    printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\stylesheet{\\s0 Normal;}}'
-    printf '{\\header Page \\chpgn}{\\footer \\chdate}\n'
-    head -n 9000 < <(yes '\pard\plain\f0\fs20 Some {\b bold} and {\ul underlined} text, caf\'"'"'e9 \tab x\par{\pict\wmetafile8 0123456789abcdef}')
-    printf '}\n'
-  } >chunk.rtf
+  # kind, in whole lines so that copies of it join up. The RTF's copies are of its body, inside
+  # one document group (the document ends where its first group closes).
+  printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\stylesheet{\\s0 Normal;}}' >start.rtf
+  printf '{\\header Page \\chpgn}{\\footer \\chdate}\n' >>start.rtf
+  head -n 9000 < <(yes '\pard\plain\f0\fs20 Some {\b bold} and {\ul underlined} text, caf\'"'"'e9 \tab x\par{\pict\wmetafile8 0123456789abcdef}') \
+    >chunk.rtf
   doc_line="$(printf 'Some \xFF\x04\x21\x03\xFFbold\xFF\x04\x20\x03\xFF and \xFF\x04\x23\x03\xFFunder\xFF\x04\x22\x03\xFF text \xE9 {x} \\ \t\xFF\x07\x40\x6E\x01\x06\x06\xFF\xFF\x07\x40\x6E\x03\x0F\x06\xFF\r')"
   head -n 14500 < <(yes "$doc_line") >chunk.doc
   echo
@@ -148,14 +147,15 @@ if has_row memory; then
   secs() { awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$1"; }
   for copies in 1 10 100 1024; do
     ((copies <= max_mb)) || break
-    : >in.rtf
+    cat start.rtf >in.rtf
     : >in.doc
     for ((i = 0; i < copies; i++)); do cat chunk.rtf >>in.rtf; cat chunk.doc >>in.doc; done
+    printf '}\n' >>in.rtf
     /usr/bin/time -v -o t1.txt "$kalven" /r in.rtf out.doc >/dev/null 2>&1 || true
     /usr/bin/time -v -o t2.txt "$kalven" /d in.doc out.rtf >/dev/null 2>&1 || true
     printf '%-7s %14s %9s %8s   %14s %9s %8s\n' "$copies" "$(stat -c %s in.rtf)" "$(kib t1.txt)" \
       "$(secs t1.txt)" "$(stat -c %s in.doc)" "$(kib t2.txt)" "$(secs t2.txt)"
     rm -f out.doc out.rtf
   done
-  rm -f in.rtf in.doc chunk.rtf chunk.doc
+  rm -f in.rtf in.doc start.rtf chunk.rtf chunk.doc
 fi

@@ -234,6 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (back.outcome.badContent || back.outcome.writeFailed) {
     failCheck("RTF to Memo reported a problem with RTF of our own", rtf.output);
   }
+  // Both ways on the scalar scan path as well: the same RTF, the same document.
+  checkScalarPathAgrees(
+      rtf, [](const std::string& bytes) { return convertDocBytes(bytes); }, s.doc);
+  checkScalarPathAgrees(
+      back, [](const std::string& bytes) { return convertRtfBytes(bytes); }, rtf.output);
   if (back.output != s.expected) {
     std::fprintf(stderr, "\nexpected:");
     for (size_t i = 0; i < s.expected.size(); ++i) {

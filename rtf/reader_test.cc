@@ -226,6 +226,38 @@ TEST_F(ReaderTest, ReadingRules) {
   }
 }
 
+TEST_F(ReaderTest, RunStopAtAnyPlaceOfARun) {
+  // Every kind of byte that ends a text run, at each place of the sixteen-byte steps of the
+  // vector scan and twice in a run, on both scan paths (parseRtf compares them).
+  struct Case {
+    std::string rtf;
+    std::string body;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"{x}",          "x"},
+      {"\\tab ",       "<09>"},
+      {"\\'e9",        "<82>"},
+      {hex("E9"),      "<82>"},
+      {hex("FF"),      "<98>"},  // y with diaeresis in code page 850
+      {hex("0A"),      ""},
+      {hex("0D 0A"),   ""},
+      {hex("00"),      ""},
+      {hex("01"),      "<01>"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    for (size_t before = 0; before < 40; ++before) {
+      SCOPED_TRACE(testing::Message() << toHex(c.rtf) << " after " << before);
+      const std::string a(before, 'a');
+      const std::string b(40 - before, 'b');
+      EXPECT_EQ(a + c.body + b + c.body, bodyOf("{\\rtf1\\ansi " + a + c.rtf + b + c.rtf + "}"));
+    }
+  }
+  // Under \pc the bytes from 0x80 up are text of the run, and 0xFF is never text.
+  EXPECT_EQ("ab<E9>cd", bodyOf("{\\rtf1\\pc ab" + hex("E9 FF") + "cd}"));
+}
+
 // The input is read in blocks of 64 KiB: a word, an escape or a CR that straddles a block
 // boundary reads as it does anywhere else.
 TEST_F(ReaderTest, TokensAcrossBlockBoundaries) {
