@@ -119,10 +119,11 @@ std::string outputInFolder(const std::string& folder, const std::string& input) 
   return folder + (endsInSeparator ? "" : "/") + own;
 }
 
-// Each input into the folder, under a line with its name; the highest status of them.
+// Each input into the folder, under a line with its name; the highest status of them. A signal
+// that came once an output was in place ends the run there.
 int convertIntoFolder(int inputs, char** input, const std::string& folder) {
   int status = EXIT_CLEAN;
-  for (int i = 0; i < inputs; ++i) {
+  for (int i = 0; i < inputs && !outputInterrupted(); ++i) {
     const std::string output = outputInFolder(folder, input[i]);
     MessagesToStderr = fileIsStandardOutput(output.c_str());
     std::fprintf(batchConsole(), "%s:\n", input[i]);

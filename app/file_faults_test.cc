@@ -461,6 +461,11 @@ TEST(Surroundings, AClosedPipeOrTheFileSizeLimitIsAWriteFailureNotTheEnd) {
   // The document itself into the closed pipe: a write failure.
   EXPECT_EQ(4, runIntoClosedPipe({"/d", "in.doc", "/dev/stdout"}, dir.path(), &errors).exitCode);
   EXPECT_NE(std::string::npos, errors.find(std::strerror(EPIPE))) << errors;
+  // And as "-", whose messages share standard error with the reason.
+  EXPECT_EQ(4, runIntoClosedPipe({"/d", "in.doc", "-"}, dir.path(), &errors).exitCode);
+  EXPECT_NE(std::string::npos,
+            errors.find("kalven: cannot write output \"-\": " + std::string(std::strerror(EPIPE))))
+      << errors;
 
   // A file size limit below the document's size (the output, or the staging file of RTF to
   // Memo): status 4, the old output kept, the reason said.
@@ -674,6 +679,24 @@ TEST(Surroundings, ASignalRightAfterEachStepLeavesTheOldOutputOrTheCommittedNewO
       EXPECT_EQ((std::set<std::string>{d.input, d.output}), filesIn(dir.path()));
     }
   }
+}
+
+// Several inputs into a folder: a signal that comes once the first output has taken its place
+// ends the program after that conversion, with its status; the next input is not converted.
+TEST(Surroundings, ASignalAfterAFolderRunsFirstRenameEndsTheRunWithItsStatus) {
+  ScopedTempDir dir;
+  ScopedTempDir tmp;
+  const Direction& d = DIRECTIONS[0];
+  writeFile(dir.file("a.doc"), d.bytes);
+  writeFile(dir.file("b.doc"), d.bytes);
+  std::filesystem::create_directory(dir.file("out"));
+  setenv("KALVEN_FAULT_SIGNAL", std::to_string(SIGTERM).c_str(), 1);
+  const RunResult r =
+      runWithFault({"/d", "a.doc", "b.doc", "out"}, dir.path(), tmp.path(), "rename", 1, "EIO");
+  unsetenv("KALVEN_FAULT_SIGNAL");
+  EXPECT_EQ(0, r.exitCode);
+  EXPECT_EQ("a.doc:\n" + RUNNING + DONE, r.output);
+  EXPECT_EQ(std::set<std::string>{"a.rtf"}, filesIn(dir.file("out")));
 }
 
 // A tmpfs of its own, mounted for the test where the system lets it (as root, outside a

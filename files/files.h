@@ -56,6 +56,9 @@ int outputAbort(OutputFile& output);
 // own status. A program that goes on after a conversion (the interactive mode) calls this to
 // put the signals' handling back as it was, and then meets the signal that waited, if any.
 void outputSettle();
+// True when such a signal has come and waits: a program that would go on to another conversion
+// (several files into a folder) ends instead, with the status of those done.
+bool outputInterrupted();
 
 // Program start. Every main passes its arguments through here first and uses what it returns:
 // the arguments as UTF-8 bytes (on Windows converted from the wide command line, with the

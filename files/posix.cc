@@ -243,10 +243,10 @@ void restoreMask(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before, nul
 // Only a signal that would end the program as it stands is taken over: one the user has chosen
 // to ignore (nohup) stays ignored, and one the program's host already handles (a fuzzer's
 // SIGALRM timer, a test runner's SIGINT) stays its host's. The handlers stay from one output to
-// the next until removeHandlers; a fresh output is not committed.
+// the next until removeHandlers; a fresh output is not committed. A signal that came after an
+// earlier output's commit still waits (outputInterrupted).
 void installHandlers() {
   Pending.committed = 0;
-  Pending.lateSignal = 0;
   if (Pending.handling) return;
   Pending.handling = true;
   for (int i = 0; i < CAUGHT_COUNT; ++i) {
@@ -262,20 +262,17 @@ void installHandlers() {
   }
 }
 
-// Puts back the handling the program started with; returns the signal that came after the
-// commit (0 when none), which the caller may then deliver.
-int removeHandlers() {
+// Puts back the handling the program started with. A signal that came after a commit still
+// waits in Pending.lateSignal.
+void removeHandlers() {
   const sigset_t before = blockCaught();
   for (int i = 0; i < CAUGHT_COUNT; ++i) {
     if (Pending.installed[i]) sigaction(CAUGHT_SIGNALS[i], &Pending.previous[i], nullptr);
     Pending.installed[i] = false;
   }
   Pending.handling = false;
-  const int late = Pending.lateSignal;
   Pending.committed = 0;
-  Pending.lateSignal = 0;
   restoreMask(before);
-  return late;
 }
 
 // Six letters and digits that differ from run to run and from try to try.
@@ -612,16 +609,16 @@ bool outputOpenStandard(OutputFile& output, int* error) {
     setError(error, errno);
     return false;
   }
-  output.stream = streamOf(fd, "wb");
-  if (output.stream == nullptr) {
-    setError(error, errno);
-    return false;
-  }
   OutputState* state = allocate<OutputState>();
   if (state == nullptr) {
-    std::fclose(output.stream);
-    output.stream = nullptr;
+    ::close(fd);
     setError(error, ENOMEM);
+    return false;
+  }
+  output.stream = streamOf(fd, "wb", false, &state->writeError);
+  if (output.stream == nullptr) {
+    setError(error, errno);
+    release(state);
     return false;
   }
   state->fd = fd;
@@ -673,6 +670,10 @@ int outputAbort(OutputFile& output) {
 }
 
 void outputSettle() {
-  const int late = Pending.handling ? removeHandlers() : 0;
+  if (Pending.handling) removeHandlers();
+  const int late = Pending.lateSignal;
+  Pending.lateSignal = 0;
   if (late != 0) raise(late);
 }
+
+bool outputInterrupted() { return Pending.lateSignal != 0; }

@@ -444,3 +444,5 @@ int outputAbort(OutputFile& output) {
 
 // The console's handler removes only a temporary file; a committed output has none.
 void outputSettle() {}
+
+bool outputInterrupted() { return false; }
