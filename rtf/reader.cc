@@ -945,11 +945,17 @@ RtfResult openGroup() {
 RtfResult closeGroup() {
   if (Reader.groups.empty()) return RTF_ERR_UNMATCHED_CLOSE;
   const Destination closing = Reader.destination;
-  static_cast<GroupState&>(Reader) = Reader.groups.top();
+  const GroupState& saved = Reader.groups.top();
+  // Of what the text route depends on, a group saves the font, the font table part and the list
+  // label; the font sets and the default font stay as they are. The route is kept up to date
+  // wherever one of them changes, so it changes here only where the group changed one of those.
+  const bool routeStays = saved.font == Reader.font && saved.fontTable == Reader.fontTable &&
+                          saved.listLabel == Reader.listLabel;
+  static_cast<GroupState&>(Reader) = saved;
   Reader.groups.pop();
   Reader.fallbackLeft = 0;
   Reader.pending = 0;
-  refreshTextRoute();
+  if (!routeStays) refreshTextRoute();
   --Reader.groupDepth;
   // Leaving a destination (not a group inside one).
   if (closing != Reader.destination) [[unlikely]] {
