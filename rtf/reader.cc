@@ -243,7 +243,7 @@ struct RtfInput {
   bool hasPushedBack;
   uint8_t pushedBack;
   // A control word is looked up by loading KEYWORD_READ_BYTES from its first letter, which may
-  // be near the end of the block.
+  // be near the end of the block. The byte at end is always 0.
   uint8_t block[RTF_INPUT_BLOCK_SIZE + KEYWORD_READ_BYTES];
 };
 RtfInput Input;
@@ -293,6 +293,7 @@ void startInput(Source& in) {
   Input.endOffset = 0;
   Input.pos = Input.block;
   Input.end = Input.block;
+  Input.block[0] = 0;
   Input.ended = false;
   Input.stopped = false;
   Input.hasPushedBack = false;
@@ -315,6 +316,7 @@ bool refill() {
     return false;
   }
   Input.end = Input.block + n;
+  Input.block[n] = 0;  // no letter and no digit: a word's scan stops there without a bound
   return true;
 }
 
@@ -741,7 +743,7 @@ const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
     return p + 1;
   }
   const uint8_t* q = p + 1;
-  while (q != end && LETTERS[*q]) ++q;
+  while (LETTERS[*q]) ++q;  // *end is no letter
   if (q == end) return nullptr;
   const size_t letters = static_cast<size_t>(q - p);
   ControlScan scan{
@@ -751,7 +753,7 @@ const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
     scan.negative = true;
     ++q;
   }
-  for (; q != end && isDigit(*q); ++q) {
+  for (; isDigit(*q); ++q) {  // nor a digit
     scan.hasParam = true;
     scan.value = scan.value * 10 + static_cast<uint32_t>(*q - '0');
   }
