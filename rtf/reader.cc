@@ -71,7 +71,8 @@ void GroupStack::release() {
   top_ = GroupState{};
 }
 
-RtfResult GroupStack::pushCompact(const GroupState& state) {
+// Out of line, as popCompact, so that a flat push or pop where the braces are read stays short.
+[[gnu::noinline]] RtfResult GroupStack::pushCompact(const GroupState& state) {
   if (block_ == nullptr) {
     // The flat states go into records first, outermost first. They fit in the first block, so
     // only its allocation can fail, and then nothing has changed.
@@ -86,7 +87,7 @@ RtfResult GroupStack::pushCompact(const GroupState& state) {
   return r;
 }
 
-void GroupStack::popCompact() {
+[[gnu::noinline]] void GroupStack::popCompact() {
   popRecord();
   if (--compactGroups_ != FLAT_GROUPS / 2) return;
   // Back to the flat form, with room for as many groups again.
