@@ -791,10 +791,6 @@ RtfResult applySpecial(uint16_t id) {
       if (Reader.wordHasParam) Reader.defaultFont = fontNumber();
       updateTextRoute();
       return RTF_OK;
-    case SPECIAL_LIST_LABEL:
-      Reader.listLabel = 1;
-      updateTextRoute();
-      return RTF_OK;
     case SPECIAL_KNOWN:
       return RTF_OK;
     // A picture inside an object or shape is that one's rendering, counted already.
@@ -815,8 +811,10 @@ RtfResult applySpecial(uint16_t id) {
     case SPECIAL_ENDNOTE:
       markEndnote();
       return RTF_OK;
+    // A list label, and the paragraph's own: Word 97 and later write a \pn group for older
+    // readers beside the \listtext, which must not number the paragraph a second time.
+    case SPECIAL_LIST_LABEL:
     case SPECIAL_PN_TEXT:
-      // A list label like \listtext, and the paragraph's own.
       Reader.listLabel = 1;
       updateTextRoute();
       markParagraphLabel();

@@ -10,11 +10,11 @@
 // footnotes, then the endnotes, each beginning with its number and a space, each paragraph ending
 // CR LF.
 //
-// A paragraph numbered by {\*\pn ...} without a {\pntext ...} of its own gets its label where the
-// \pn group closes: \pntxtb, the number (\pndec 1 2 3, \pnucltr A B C, \pnlcltr a b c, \pnucrm
-// I II III, \pnlcrm i ii iii, from \pnstartN, default 1), \pntxta, and a tab; \pnlvlblt gives
-// the bullet 0xFA and a tab, \pnlvlcont nothing. Each level (\pnlvlbody, \pnlvlN) counts its
-// paragraphs; a \pnstart or another kind starts it again.
+// A paragraph numbered by {\*\pn ...} without a {\pntext ...} or {\listtext ...} of its own gets
+// its label where the \pn group closes: \pntxtb, the number (\pndec 1 2 3, \pnucltr A B C,
+// \pnlcltr a b c, \pnucrm I II III, \pnlcrm i ii iii, from \pnstartN, default 1), \pntxta, and a
+// tab; \pnlvlblt gives the bullet 0xFA and a tab, \pnlvlcont nothing. Each level (\pnlvlbody,
+// \pnlvlN) counts its paragraphs; a \pnstart or another kind starts it again.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,9 +48,9 @@ void beginParagraphNumber();
 void applyParagraphNumberWord(uint16_t id);
 // One character of \pntxtb (before) or \pntxta (after the number).
 void addParagraphNumberText(uint8_t c, bool before);
-// The \pn group has closed: the label, unless the paragraph has a \pntext.
+// The \pn group has closed: the label, unless the paragraph has a \pntext or \listtext.
 void endParagraphNumber();
-// {\pntext ...}: the paragraph's label stands in the RTF.
+// {\pntext ...} or {\listtext ...}: the paragraph's label stands in the RTF.
 void markParagraphLabel();
-// A paragraph end: the next paragraph has no \pntext yet.
+// A paragraph end: the next paragraph has no label yet.
 void endParagraphLabel();

@@ -109,6 +109,11 @@ TEST_F(NotesTest, ParagraphNumbers) {
       // A paragraph with a \pntext of its own keeps it (the count goes on all the same); the
       // next paragraph has none.
       {"{\\pntext 7.\\tab}" + dec + "x\\par" + dec + "y\\par", "7.<09>x<CRLF>2.<09>y<CRLF>"},
+      // Word 97 and later write a \listtext label and a \pn group beside it for older readers:
+      // the label stands once.
+      {"{\\listtext 1.\\tab}{\\*\\pn \\pnlvlbody\\ilvl0\\ls1\\pnrnot0\\pndec }\\ls1 x\\par"
+       "{\\listtext 2.\\tab}{\\*\\pn \\pnlvlbody\\ilvl0\\ls1\\pnrnot0\\pndec }\\ls1 y\\par",
+       "1.<09>x<CRLF>2.<09>y<CRLF>"},
       // Section-level definitions are no paragraph's number.
       {"{\\*\\pnseclvl1\\pnucrm\\pnstart1{\\pntxta .}}" + dec + "x\\par", "1.<09>x<CRLF>"},
       // The texts of a number outside a \pn group are skipped.
