@@ -415,7 +415,10 @@ ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, Scratch& body, const Reporte
     reporter.report(Problem{PROBLEM_PARSE_ERROR, result, readerStopOffset(result)});
     outcome.writeFailed = true;
     outcome.outOfMemory = true;
-  } else if (result != RTF_OK) {
+  } else if (result != RTF_OK && !(rtf.failed() && (result == RTF_ERR_UNCLOSED_GROUP ||
+                                                    result == RTF_ERR_EOF_IN_CONTROL))) {
+    // (An input cut by a failed read ends where it failed, inside a group or not: only the
+    // failed read is reported.)
     badContent(PROBLEM_PARSE_ERROR, result, readerStopOffset(result));
   }
   if (rtf.failed()) badContent(PROBLEM_RTF_UNREADABLE, 0, readerOffset());
