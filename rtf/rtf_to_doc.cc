@@ -365,13 +365,16 @@ void writeBodyText(uint8_t c) {
 
 bool bodyEndsParagraph() { return Table.endsParagraph & BODY_ENDS_PARAGRAPH; }
 
+// A cell and a row end their paragraph, and with it the paragraph's own list label.
 void endTableCell() {
+  endParagraphLabel();
   if (Reader.destination != DEST_BODY) return;
   if (!(Table.endsParagraph & CELL_ENDS_PARAGRAPH)) ++Table.heldTabs;
   Table.endsParagraph &= ~CELL_ENDS_PARAGRAPH;
 }
 
 void endTableRow() {
+  endParagraphLabel();
   if (Reader.destination != DEST_BODY) return;
   Table.heldTabs = 0;
   // The row's own paragraph end does not end the table, which begins at its first row.
