@@ -1,7 +1,9 @@
 #include "app/conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -14,7 +16,6 @@ namespace {
 
 constexpr uint8_t BYTE_ORDER_MARK[] = {0xEF, 0xBB, 0xBF};  // UTF-8
 constexpr std::string_view RTF_START = "{\\rtf";
-constexpr size_t COPY_CHUNK = 64 * 1024;
 constexpr int END = -1;
 
 // The output's stream is unbuffered: the converters write in large blocks of their own, which
@@ -26,16 +27,6 @@ void unbuffered(std::FILE* file) { std::setvbuf(file, nullptr, _IONBF, 0); }
 bool writeWhole(std::FILE* file, const uint8_t* bytes, size_t size) {
   return std::fwrite(bytes, 1, size, file) == size;
 }
-
-class FileSource final : public Source {
- public:
-  explicit FileSource(std::FILE* file) : file_(file) {}
-  size_t read(uint8_t* dest, size_t size) override { return std::fread(dest, 1, size, file_); }
-  bool failed() const override { return std::ferror(file_) != 0; }
-
- private:
-  std::FILE* file_;
-};
 
 class FileSink final : public Sink {
  public:
@@ -76,29 +67,6 @@ std::FILE* openInput(const std::string& name, int* error) {
   return isStandardStream(name) ? fileOpenStandardInput(error) : fileOpenInput(name.c_str(), error);
 }
 
-// An input that cannot be read twice (a pipe, a terminal) is copied into a staging file, which
-// takes its place at its start. False when no staging file can be had; *readWhole is false when
-// the input could not be read to its end.
-bool makeRereadable(FilePtr& in, bool* readWhole, int* error) {
-  if (fileCanSeek(in.get())) return true;
-  FilePtr copy(fileOpenStaging(error));
-  if (!copy) return false;
-  char chunk[COPY_CHUNK];
-  size_t n = 0;
-  bool written = true;
-  // Once the copy cannot be written, the input is not read on, whatever its size.
-  while (written && (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
-    written = std::fwrite(chunk, 1, n, copy.get()) == n;
-  }
-  *readWhole = !std::ferror(in.get());
-  if (!written || std::fflush(copy.get()) != 0 || std::fseek(copy.get(), 0, SEEK_SET) != 0) {
-    *error = errno;
-    return false;
-  }
-  in = std::move(copy);
-  return true;
-}
-
 // Whether the bytes that next() hands out one at a time (END at the end) are RTF: after an
 // optional UTF-8 byte order mark and white space they begin with "{\rtf". *skipped: the bytes of
 // the mark and the white space, which are no text.
@@ -124,11 +92,22 @@ bool startsAsRtf(Next next, size_t* skipped) {
 }
 
 // Whether the input is RTF (startsAsRtf). Leaves the stream where its document begins: at that
-// "{" for RTF, else where it was.
-bool inputIsRtf(std::FILE* in) {
+// "{" for RTF, else where it was. An input that cannot be read twice (a pipe, a terminal) is
+// read once: *ahead receives the bytes of its document that were read to tell.
+bool inputIsRtf(std::FILE* in, std::string* ahead) {
   fpos_t start;
-  if (std::fgetpos(in, &start) != 0) return false;
   size_t skipped = 0;
+  if (!fileCanSeek(in) || std::fgetpos(in, &start) != 0) {
+    const bool isRtf = startsAsRtf(
+        [in, ahead] {
+          const int c = std::fgetc(in);
+          if (c != EOF) ahead->push_back(static_cast<char>(c));
+          return c;
+        },
+        &skipped);
+    if (isRtf) ahead->erase(0, skipped);
+    return isRtf;
+  }
   const bool isRtf = startsAsRtf([in] { return std::fgetc(in); }, &skipped);
   if (std::fsetpos(in, &start) != 0) return isRtf;
   if (isRtf) {
@@ -139,13 +118,21 @@ bool inputIsRtf(std::FILE* in) {
 
 }  // namespace
 
-ConversionOutcome convertDocFile(std::FILE* in, std::FILE* out, const Reporter& reporter) {
-  FileSource doc(in);
+size_t FileSource::read(uint8_t* dest, size_t size) {
+  const size_t n = std::min(size, ahead_.size() - at_);
+  std::memcpy(dest, ahead_.data() + at_, n);
+  at_ += n;
+  return n + std::fread(dest + n, 1, size - n, file_);
+}
+
+bool FileSource::failed() const { return std::ferror(file_) != 0; }
+
+ConversionOutcome convertDocFile(Source& doc, std::FILE* out, const Reporter& reporter) {
   FileSink rtf(out);
   return flushed(memoToRtf(doc, rtf, reporter), out);
 }
 
-ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& reporter) {
+ConversionOutcome convertRtfFile(Source& rtf, std::FILE* out, const Reporter& reporter) {
   int error = 0;
   FilePtr staging(fileOpenStaging(&error));
   if (!staging) {
@@ -154,7 +141,6 @@ ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& 
     outcome.outOfMemory = error == ENOMEM;
     return outcome;
   }
-  FileSource rtf(in);
   FileSink doc(out);
   FileScratch body(staging.get());
   return flushed(rtfToMemo(rtf, doc, body, reporter), out);
@@ -163,16 +149,17 @@ ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& 
 namespace {
 
 // The conversion between the opened files, and the output put in place or not.
-int convertOpened(const std::string& input, const std::string& output, FilePtr& in, bool readWhole,
-                  OutputFile& out, FileConverter convert, bool readsRtf) {
+int convertOpened(const std::string& input, const std::string& output, FilePtr& in,
+                  std::string ahead, OutputFile& out, FileConverter convert, bool readsRtf) {
   unbuffered(out.stream);
   reportStart();
   const ShellReporter reporter(input);
-  ConversionOutcome outcome = convert(in.get(), out.stream, reporter);
+  FileSource source(in.get(), std::move(ahead));
+  ConversionOutcome outcome = convert(source, out.stream, reporter);
   // An output that could not be written whole, or that lacks part of the input, does not take
   // the place of the file that was there. A read error ends the conversion with status 4, as a
   // write error does, after the converter's line about it.
-  readWhole = readWhole && !std::ferror(in.get());
+  const bool readWhole = !source.failed();
   in.reset();
   bool placed = false;
   int error = 0;
@@ -211,9 +198,7 @@ int convertFile(const std::string& input, const std::string& output, FileConvert
   OutputFile out;
   try {
     FilePtr in(openInput(input, &error));
-    bool readWhole = true;
-    if (!in || !makeRereadable(in, &readWhole, &error)) {
-      in.reset();
+    if (!in) {
       if (error == ENOMEM) return endOutOfMemory(output, out);
       reportCannotOpenInput(input, error);
       return EXIT_CANNOT_OPEN;
@@ -221,7 +206,8 @@ int convertFile(const std::string& input, const std::string& output, FileConvert
     // A file of the other direction would give a document of its bytes: refused before the
     // output is touched. One that cannot be read even that far is left to the conversion,
     // which fails.
-    const bool isRtf = inputIsRtf(in.get());
+    std::string ahead;
+    const bool isRtf = inputIsRtf(in.get(), &ahead);
     if (isRtf != readsRtf && !std::ferror(in.get())) {
       in.reset();
       reportWrongInput(input, isRtf);
@@ -243,7 +229,7 @@ int convertFile(const std::string& input, const std::string& output, FileConvert
       reportCannotOpenOutput(output, error);
       return EXIT_CANNOT_OPEN;
     }
-    const int status = convertOpened(input, output, in, readWhole, out, convert, readsRtf);
+    const int status = convertOpened(input, output, in, std::move(ahead), out, convert, readsRtf);
     if (!BatchMode) outputSettle();
     return status;
   } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/convert.h"
@@ -18,13 +19,29 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// A converter of the library on two open streams, reporting to reporter: memoToRtf, or
-// rtfToMemo with the program's staging file for the body. What out still buffers is flushed.
-using FileConverter = ConversionOutcome (*)(std::FILE* in, std::FILE* out,
-                                            const Reporter& reporter);
-ConversionOutcome convertDocFile(std::FILE* in, std::FILE* out, const Reporter& reporter);
+// An open input as a Source: first the bytes already read of it (ahead: the start of an input
+// that cannot be read twice, read to tell its kind), then the rest of the stream. Failed when
+// a read of the stream failed.
+class FileSource final : public Source {
+ public:
+  explicit FileSource(std::FILE* file, std::string ahead = {})
+      : file_(file), ahead_(std::move(ahead)) {}
+  size_t read(uint8_t* dest, size_t size) override;
+  bool failed() const override;
+
+ private:
+  std::FILE* file_;
+  std::string ahead_;
+  size_t at_ = 0;
+};
+
+// A converter of the library from an input into an open stream, reporting to reporter:
+// memoToRtf, or rtfToMemo with the program's staging file for the body. What out still buffers
+// is flushed.
+using FileConverter = ConversionOutcome (*)(Source& in, std::FILE* out, const Reporter& reporter);
+ConversionOutcome convertDocFile(Source& in, std::FILE* out, const Reporter& reporter);
 // Without a staging file (none can be had) nothing is written and the conversion has failed.
-ConversionOutcome convertRtfFile(std::FILE* in, std::FILE* out, const Reporter& reporter);
+ConversionOutcome convertRtfFile(Source& in, std::FILE* out, const Reporter& reporter);
 
 // Converts the file input into the file output with convert, which reads RTF when readsRtf.
 // Returns the exit status of the conversion: EXIT_CLEAN, EXIT_BAD_CONTENT, EXIT_WRITE_FAILED,

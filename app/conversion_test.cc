@@ -23,7 +23,8 @@ struct FileConversion {
 };
 FileConversion convertStreams(FileConverter convert, std::FILE* in, std::FILE* out) {
   RecordingReporter reporter;
-  const ConversionOutcome outcome = convert(in, out, reporter);
+  FileSource source(in);
+  const ConversionOutcome outcome = convert(source, out, reporter);
   return {outcome, "", reporter.console()};
 }
 

@@ -494,6 +494,25 @@ TEST(Surroundings, AClosedPipeOrTheFileSizeLimitIsAWriteFailureNotTheEnd) {
             filesIn(dir.path()));
 }
 
+// In a child about to run the program: standard input becomes a pipe from a process of its own
+// that writes bytes, and then, when endless, letters until the pipe is closed.
+bool pipeIntoStandardInput(const std::string& bytes, bool endless) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  if (fork() == 0) {
+    close(fds[0]);
+    if (write(fds[1], bytes.data(), bytes.size()) < 0) _exit(0);
+    const std::string more(65536, 'a');
+    while (endless && write(fds[1], more.data(), more.size()) > 0) {
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  dup2(fds[0], STDIN_FILENO);
+  close(fds[0]);
+  return true;
+}
+
 TEST(Surroundings, AnEndlessInputStopsOnceTheOutputCannotBeWritten) {
   ScopedTempDir dir;
   // A limit on the processor time ends the test's program should it read on for ever.
@@ -502,27 +521,12 @@ TEST(Surroundings, AnEndlessInputStopsOnceTheOutputCannotBeWritten) {
     const rlimit size{1 << 20, 1 << 20};
     return setrlimit(RLIMIT_CPU, &cpu) == 0 && setrlimit(RLIMIT_FSIZE, &size) == 0;
   };
-  // Standard input an endless RTF text, from a process of its own that ends with the pipe.
-  const auto endlessRtf = [&] {
-    int fds[2];
-    if (!limited() || pipe(fds) != 0) return false;
-    if (fork() == 0) {
-      close(fds[0]);
-      const std::string text = "{\\rtf1 " + std::string(65536, 'a');
-      if (write(fds[1], text.data(), text.size()) < 0) _exit(0);
-      const std::string more(65536, 'a');
-      while (write(fds[1], more.data(), more.size()) > 0) {
-      }
-      _exit(0);
-    }
-    close(fds[1]);
-    dup2(fds[0], STDIN_FILENO);
-    close(fds[0]);
-    return true;
+  // Standard input an endless text (RTF or not).
+  const auto endlessPipe = [&](const std::string& start) {
+    return [&, start] { return limited() && pipeIntoStandardInput(start, true); };
   };
   // Memo to RTF onto a full disk and under a file size limit; RTF to Memo, whose body is
-  // staged, under a file size limit: status 4. An endless pipe, which is copied before it is
-  // read as RTF: the copy cannot be made, which is an input that cannot be opened (status 2).
+  // staged, under a file size limit: status 4. An endless pipe the same, by its name or as "-".
   struct Case {
     std::vector<std::string> args;
     std::function<bool()> inChild;
@@ -533,7 +537,10 @@ TEST(Surroundings, AnEndlessInputStopsOnceTheOutputCannotBeWritten) {
       {{"/d", "/dev/zero", "/dev/full"}, limited, 4},
       {{"/d", "/dev/zero", "out.rtf"}, limited, 4},
       {{"/r", "big.rtf", "out.doc"}, limited, 4},
-      {{"/r", "/dev/stdin", "out.doc"}, endlessRtf, 2},
+      {{"/r", "/dev/stdin", "out.doc"}, endlessPipe("{\\rtf1 "), 4},
+      {{"/r", "-", "out.doc"}, endlessPipe("{\\rtf1 "), 4},
+      {{"/d", "-", "/dev/full"}, endlessPipe(""), 4},
+      {{"/d", "-", "out.rtf"}, endlessPipe(""), 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -562,6 +569,21 @@ TEST(Surroundings, AnInputThatCannotBeReadIsStatus4AndReplacesNothing) {
     EXPECT_EQ(4, runKalven({d.flag, "/proc/self/mem", "new"}, dir.path()).exitCode);
     EXPECT_EQ(std::set<std::string>{"old"}, filesIn(dir.path()));
   }
+  // Standard input a pipe whose read fails after its first blocks: the same.
+  const std::string doc = reportingMemoDocument(1 << 20);
+  const RunResult piped = runProgram(KALVEN_BINARY, {"/d", "-", "old"}, dir.path(), [&] {
+    setenv("LD_PRELOAD", KALVEN_FAULT_SHIM, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    setenv("KALVEN_FAULT_CALL", "read", 1);
+    setenv("KALVEN_FAULT_N", "4", 1);
+    setenv("KALVEN_FAULT_ERRNO", "EIO", 1);
+    return pipeIntoStandardInput(doc, false);
+  });
+  EXPECT_EQ(4, piped.exitCode);
+  EXPECT_EQ(OLD_OUTPUT, readFile(dir.file("old")));
+  EXPECT_NE(std::string::npos, piped.output.find("\nERROR : the input file could not be read"));
+  EXPECT_EQ(DONE, piped.output.substr(piped.output.size() - DONE.size()));
+  EXPECT_EQ(std::set<std::string>{"old"}, filesIn(dir.path()));
 }
 
 TEST(Surroundings, AnOutputNameThatFitsTheSystemIsWrittenWhateverItsLength) {
@@ -591,6 +613,24 @@ TEST(Surroundings, AnOutputNameThatFitsTheSystemIsWrittenWhateverItsLength) {
   const std::string tooLong = folder + "/" + std::string(4096 - folder.size() - 1, 'n');
   EXPECT_EQ(2, runKalven({"/d", "in.doc", tooLong}, dir.path()).exitCode);
   EXPECT_TRUE(filesIn(folder).empty());
+  // A link there whose target, put after its folder, would be longer than that: the file it
+  // points to is still replaced as a whole, and kept whole when the writing fails.
+  std::string target;
+  while (target.size() < 300) target += "./";
+  std::filesystem::create_symlink(target + "real", folder + "/link");
+  writeFile(folder + "/real", OLD_OUTPUT);
+  writeFile(dir.file("big.doc"), std::string(200000, 'a'));
+  const RunResult limited =
+      runProgram(KALVEN_BINARY, {"/d", "big.doc", folder + "/link"}, dir.path(), [] {
+        const rlimit limit{65536, 65536};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      });
+  EXPECT_EQ(4, limited.exitCode);
+  EXPECT_TRUE(OLD_OUTPUT == readFile(folder + "/real")) << "the old output was written over";
+  EXPECT_EQ(0, runKalven({"/d", "in.doc", folder + "/link"}, dir.path()).exitCode);
+  EXPECT_EQ(fresh, readFile(folder + "/real"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link"));
+  EXPECT_EQ((std::set<std::string>{"link", "real"}), filesIn(folder));
 }
 
 TEST(Surroundings, OutOfMemoryIsAFailedWriteNeverAnAbort) {

@@ -347,8 +347,22 @@ bool findTarget(const char* name, Target* target, int* error) {
   const bool isFile = stat(name, &info) == 0;
   if (isFile ? !S_ISREG(info.st_mode) : errno != ENOENT) return true;
   bool found = false;
-  if (!followLinks(&target->path, &target->info, &found, error)) return false;
+  // An existing file's own name, links resolved, is within the system's limit wherever the file
+  // can be named at all; links followed one by one can make a longer name.
+  char* resolved = isFile ? realpath(name, nullptr) : nullptr;
+  if (resolved != nullptr) {
+    target->path = resolved;
+    std::free(resolved);
+    found = lstat(target->path.c_str(), &target->info) == 0;
+  } else if (!followLinks(&target->path, &target->info, &found, error)) {
+    return false;
+  }
   if (!found) {
+    if (isFile && errno == ENAMETOOLONG) {
+      // A file is there, but its name cannot be had: refused, never written over in place.
+      setError(error, ENAMETOOLONG);
+      return false;
+    }
     // A name to make, unless the links end at no name although a file is there.
     target->direct = isFile || errno != ENOENT;
     return true;
