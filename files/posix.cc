@@ -515,6 +515,16 @@ bool fileIsStandardOutput(const char* name) {
   return out.st_dev == named.st_dev && out.st_ino == named.st_ino;
 }
 
+bool fileIsOnStandardStream(StandardStream stream, const char* name) {
+  struct stat opened {};
+  struct stat named {};
+  const int fd = stream == STANDARD_INPUT ? STDIN_FILENO : STDOUT_FILENO;
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || stat(name, &named) != 0) {
+    return false;
+  }
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 std::FILE* fileOpenStandardInput(int* error) {
   const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) {
