@@ -214,9 +214,14 @@ int convertFile(const std::string& input, const std::string& output, FileConvert
       return EXIT_CANNOT_OPEN;
     }
     // A conversion onto its own input would read what it writes: refused before the output
-    // is touched.
-    const bool standard = isStandardStream(input) || isStandardStream(output);
-    if (!standard && fileSameFile(input.c_str(), output.c_str())) {
+    // is touched, also where standard output writes to the input's file.
+    bool sameFile = false;
+    if (isStandardStream(output)) {
+      sameFile = fileIsStandardOutputFile(isStandardStream(input) ? nullptr : input.c_str());
+    } else if (!isStandardStream(input)) {
+      sameFile = fileSameFile(input.c_str(), output.c_str());
+    }
+    if (sameFile) {
       in.reset();
       reportSameFile(input, output);
       return EXIT_CANNOT_OPEN;

@@ -19,6 +19,9 @@ bool fileIsFolder(const char* name);
 // True when name is the file that standard output writes to: /dev/stdout, or the file, device
 // or pipe that standard output was opened on.
 bool fileIsStandardOutput(const char* name);
+// True when name (null: the file standard input reads) is the regular file that standard output
+// writes to.
+bool fileIsStandardOutputFile(const char* name);
 // Standard input as a stream of its own; closing it leaves the program's standard input open.
 std::FILE* fileOpenStandardInput(int* error);
 // True when stream is a file that can be read again from an earlier position (not a pipe, a

@@ -285,6 +285,27 @@ bool fileIsStandardOutput(const char* name) {
          info.nFileIndexLow == outInfo.nFileIndexLow;
 }
 
+// Standard output is a disk file in fileIsStandardOutput too.
+bool fileIsStandardOutputFile(const char* name) {
+  if (name != nullptr) return fileIsStandardOutput(name);
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION inInfo;
+  BY_HANDLE_FILE_INFORMATION outInfo;
+  for (HANDLE handle : {in, out}) {
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr ||
+        GetFileType(handle) != FILE_TYPE_DISK) {
+      return false;
+    }
+  }
+  if (!GetFileInformationByHandle(in, &inInfo) || !GetFileInformationByHandle(out, &outInfo)) {
+    return false;
+  }
+  return inInfo.dwVolumeSerialNumber == outInfo.dwVolumeSerialNumber &&
+         inInfo.nFileIndexHigh == outInfo.nFileIndexHigh &&
+         inInfo.nFileIndexLow == outInfo.nFileIndexLow;
+}
+
 std::FILE* fileOpenStandardInput(int* error) {
   const int fd = _dup(_fileno(stdin));
   if (fd < 0) {
