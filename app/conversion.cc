@@ -63,6 +63,17 @@ bool isWhiteSpace(int c) {
 // "-" stands for a standard stream on the command line; a name typed in a dialog is a file.
 bool isStandardStream(const std::string& name) { return BatchMode && name == STANDARD_STREAM_NAME; }
 
+bool isOwnInput(const std::string& input, const std::string& output) {
+  const bool standardIn = isStandardStream(input);
+  const bool standardOut = isStandardStream(output);
+  // Both: one regular file read and written through them (- - < a.doc >> a.doc), seen where
+  // the system names standard input's file /dev/stdin (no such name on Windows).
+  if (standardIn && standardOut) return fileIsOnStandardStream(STANDARD_OUTPUT, "/dev/stdin");
+  if (standardIn) return fileIsOnStandardStream(STANDARD_INPUT, output.c_str());
+  if (standardOut) return fileIsOnStandardStream(STANDARD_OUTPUT, input.c_str());
+  return fileSameFile(input.c_str(), output.c_str());
+}
+
 std::FILE* openInput(const std::string& name, int* error) {
   return isStandardStream(name) ? fileOpenStandardInput(error) : fileOpenInput(name.c_str(), error);
 }
@@ -213,15 +224,9 @@ int convertFile(const std::string& input, const std::string& output, FileConvert
       reportWrongInput(input, isRtf);
       return EXIT_CANNOT_OPEN;
     }
-    // A conversion onto its own input would read what it writes: refused before the output
-    // is touched, also where standard output writes to the input's file.
-    bool sameFile = false;
-    if (isStandardStream(output)) {
-      sameFile = fileIsStandardOutputFile(isStandardStream(input) ? nullptr : input.c_str());
-    } else if (!isStandardStream(input)) {
-      sameFile = fileSameFile(input.c_str(), output.c_str());
-    }
-    if (sameFile) {
+    // A conversion onto its own input would read what it writes, or replace it: refused
+    // before the output is touched, also where "-" stands for the other's file.
+    if (isOwnInput(input, output)) {
       in.reset();
       reportSameFile(input, output);
       return EXIT_CANNOT_OPEN;

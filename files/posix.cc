@@ -515,12 +515,14 @@ bool fileIsStandardOutput(const char* name) {
   return out.st_dev == named.st_dev && out.st_ino == named.st_ino;
 }
 
-bool fileIsStandardOutputFile(const char* name) {
-  struct stat read {};
-  struct stat out {};
-  const int known = name != nullptr ? stat(name, &read) : fstat(STDIN_FILENO, &read);
-  if (known != 0 || fstat(STDOUT_FILENO, &out) != 0) return false;
-  return S_ISREG(read.st_mode) && read.st_dev == out.st_dev && read.st_ino == out.st_ino;
+bool fileIsOnStandardStream(StandardStream stream, const char* name) {
+  struct stat opened {};
+  struct stat named {};
+  const int fd = stream == STANDARD_INPUT ? STDIN_FILENO : STDOUT_FILENO;
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || stat(name, &named) != 0) {
+    return false;
+  }
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 std::FILE* fileOpenStandardInput(int* error) {

@@ -272,25 +272,6 @@ namespace {
 
 }  // namespace
 
-void emitRun(const uint8_t* text, size_t length) {
-  if (leftOutAsHidden()) [[unlikely]] {
-    leaveOutHidden(length);
-    return;
-  }
-  switch (Reader.destination) {
-    case DEST_BODY:
-      // Only the first character can meet an attribute change or held tabs.
-      writeBodyChar(text[0]);
-      putBytes(text + 1, length - 1);
-      return;
-    case DEST_SKIP:
-      return;
-    default:
-      emitEach(text, length);
-      return;
-  }
-}
-
 namespace {
 
 [[gnu::always_inline]] inline void writeAttributeChanges() {
@@ -361,6 +342,30 @@ void writeBodyText(uint8_t c) {
   noteTextStyles();
   if (c != GLED_MARKER) putByte(c);
   Table.endsParagraph = 0;
+}
+
+void emitRun(const uint8_t* text, size_t length) {
+  if (leftOutAsHidden()) [[unlikely]] {
+    leaveOutHidden(length);
+    return;
+  }
+  switch (Reader.destination) {
+    case DEST_BODY:
+      // A run holds no paragraph end, marker code or 0xFF: it is text, and only its first
+      // character can meet an attribute change or held tabs.
+      if (Table.heldTabs != 0) [[unlikely]]
+        writeHeldTabs(false);
+      writeAttributeChanges();
+      noteTextStyles();
+      putBytes(text, length);
+      Table.endsParagraph = 0;
+      return;
+    case DEST_SKIP:
+      return;
+    default:
+      emitEach(text, length);
+      return;
+  }
 }
 
 bool bodyEndsParagraph() { return Table.endsParagraph & BODY_ENDS_PARAGRAPH; }
