@@ -122,7 +122,7 @@ size_t FileSource::read(uint8_t* dest, size_t size) {
   const size_t n = std::min(size, ahead_.size() - at_);
   std::memcpy(dest, ahead_.data() + at_, n);
   at_ += n;
-  return n + std::fread(dest + n, 1, size - n, file_);
+  return n + fileRead(file_, dest + n, size - n);
 }
 
 bool FileSource::failed() const { return std::ferror(file_) != 0; }
