@@ -52,7 +52,8 @@ void release(Record* record) {
 }
 
 // One open file behind a stream: its descriptor and the stream's buffer (used by a stream that
-// is only written); for a file that will be synced, how far it is written and how far its writing out has been started.
+// is only written); for a file that will be synced, how far it is written and how far its writing
+// out has been started.
 struct FdCookie {
   int fd;
   std::FILE* stream = nullptr;
