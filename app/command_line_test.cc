@@ -157,6 +157,14 @@ TEST(CommandLine, ADashIsStandardInputOrOutputAndMessagesThenGoToStandardError) 
        "",
        "kalven: cannot open input \"nothere.doc\": No such file or directory\n" + SHORT_USAGE,
        2},
+      // "-" read from the very file the output names: refused, the file kept as it was.
+      {{"/d", "-", "stdin"},
+       "\nInput and output are the same file: nothing converted.\n" + SHORT_USAGE,
+       "kalven: cannot open output \"stdin\": the same file as the input \"-\"\n",
+       2,
+       {{"stdin", SMALL_DOC}},
+       INPUT_FILE,
+       SMALL_DOC},
   };
   for (const Case& c : cases) check(c);
 }

@@ -63,6 +63,15 @@ bool isWhiteSpace(int c) {
 // "-" stands for a standard stream on the command line; a name typed in a dialog is a file.
 bool isStandardStream(const std::string& name) { return BatchMode && name == STANDARD_STREAM_NAME; }
 
+bool isOwnInput(const std::string& input, const std::string& output) {
+  const bool standardIn = isStandardStream(input);
+  const bool standardOut = isStandardStream(output);
+  if (standardIn && standardOut) return false;
+  if (standardIn) return fileIsOnStandardStream(STANDARD_INPUT, output.c_str());
+  if (standardOut) return fileIsOnStandardStream(STANDARD_OUTPUT, input.c_str());
+  return fileSameFile(input.c_str(), output.c_str());
+}
+
 std::FILE* openInput(const std::string& name, int* error) {
   return isStandardStream(name) ? fileOpenStandardInput(error) : fileOpenInput(name.c_str(), error);
 }
@@ -213,10 +222,9 @@ int convertFile(const std::string& input, const std::string& output, FileConvert
       reportWrongInput(input, isRtf);
       return EXIT_CANNOT_OPEN;
     }
-    // A conversion onto its own input would read what it writes: refused before the output
-    // is touched.
-    const bool standard = isStandardStream(input) || isStandardStream(output);
-    if (!standard && fileSameFile(input.c_str(), output.c_str())) {
+    // A conversion onto its own input would read what it writes, or replace it: refused
+    // before the output is touched, also where "-" stands for the other's file.
+    if (isOwnInput(input, output)) {
       in.reset();
       reportSameFile(input, output);
       return EXIT_CANNOT_OPEN;

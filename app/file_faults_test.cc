@@ -638,6 +638,24 @@ TEST(Surroundings, AnOutputNameThatFitsTheSystemIsWrittenWhateverItsLength) {
   const std::string tooLong = folder + "/" + std::string(4096 - folder.size() - 1, 'n');
   EXPECT_EQ(2, runKalven({"/d", "in.doc", tooLong}, dir.path()).exitCode);
   EXPECT_TRUE(filesIn(folder).empty());
+  // A link there whose target, put after its folder, would be longer than that: the file it
+  // points to is still replaced as a whole, and kept whole when the writing fails.
+  std::string target;
+  while (target.size() < 300) target += "./";
+  std::filesystem::create_symlink(target + "real", folder + "/link");
+  writeFile(folder + "/real", OLD_OUTPUT);
+  writeFile(dir.file("big.doc"), std::string(200000, 'a'));
+  const RunResult limited =
+      runProgram(KALVEN_BINARY, {"/d", "big.doc", folder + "/link"}, dir.path(), [] {
+        const rlimit limit{65536, 65536};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+      });
+  EXPECT_EQ(4, limited.exitCode);
+  EXPECT_TRUE(OLD_OUTPUT == readFile(folder + "/real")) << "the old output was written over";
+  EXPECT_EQ(0, runKalven({"/d", "in.doc", folder + "/link"}, dir.path()).exitCode);
+  EXPECT_EQ(fresh, readFile(folder + "/real"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link"));
+  EXPECT_EQ((std::set<std::string>{"link", "real"}), filesIn(folder));
 }
 
 TEST(Surroundings, OutOfMemoryIsAFailedWriteNeverAnAbort) {

@@ -2,6 +2,7 @@
 // input, the staging file, the output replaced in one step) and the program's arguments. Each
 // program links one implementation, POSIX (files/posix.cc, args_posix.cc) or Windows.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 // Files. The program's file names are bytes as the command line gave them (UTF-8 on Windows,
@@ -19,6 +20,10 @@ bool fileIsFolder(const char* name);
 // True when name is the file that standard output writes to: /dev/stdout, or the file, device
 // or pipe that standard output was opened on.
 bool fileIsStandardOutput(const char* name);
+// True when name is the regular file that standard input reads or standard output writes
+// (kalven /r - a.doc < a.doc; kalven /d a.doc - >> a.doc).
+enum StandardStream : uint8_t { STANDARD_INPUT = 0, STANDARD_OUTPUT = 1 };
+bool fileIsOnStandardStream(StandardStream stream, const char* name);
 // Standard input as a stream of its own; closing it leaves the program's standard input open.
 std::FILE* fileOpenStandardInput(int* error);
 // True when stream is a file that can be read again from an earlier position (not a pipe, a

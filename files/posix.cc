@@ -395,8 +395,22 @@ bool findTarget(const char* name, Target* target, int* error) {
   const bool isFile = stat(name, &info) == 0;
   if (isFile ? !S_ISREG(info.st_mode) : errno != ENOENT) return true;
   bool found = false;
-  if (!followLinks(&target->path, &target->info, &found, error)) return false;
+  // An existing file's own name, links resolved, is within the system's limit wherever the file
+  // can be named at all; links followed one by one can make a longer name.
+  char* resolved = isFile ? realpath(name, nullptr) : nullptr;
+  if (resolved != nullptr) {
+    target->path = resolved;
+    std::free(resolved);
+    found = lstat(target->path.c_str(), &target->info) == 0;
+  } else if (!followLinks(&target->path, &target->info, &found, error)) {
+    return false;
+  }
   if (!found) {
+    if (isFile && errno == ENAMETOOLONG) {
+      // A file is there, but its name cannot be had: refused, never written over in place.
+      setError(error, ENAMETOOLONG);
+      return false;
+    }
     // A name to make, unless the links end at no name although a file is there.
     target->direct = isFile || errno != ENOENT;
     return true;
@@ -547,6 +561,16 @@ bool fileIsStandardOutput(const char* name) {
   struct stat named {};
   if (fstat(STDOUT_FILENO, &out) != 0 || stat(name, &named) != 0) return false;
   return out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
+
+bool fileIsOnStandardStream(StandardStream stream, const char* name) {
+  struct stat opened {};
+  struct stat named {};
+  const int fd = stream == STANDARD_INPUT ? STDIN_FILENO : STDOUT_FILENO;
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || stat(name, &named) != 0) {
+    return false;
+  }
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 std::FILE* fileOpenStandardInput(int* error) {

@@ -264,11 +264,14 @@ bool fileIsFolder(const char* name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool fileIsStandardOutput(const char* name) {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  BY_HANDLE_FILE_INFORMATION outInfo;
-  if (out == INVALID_HANDLE_VALUE || out == nullptr || GetFileType(out) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(out, &outInfo)) {
+namespace {
+
+// True when name is the file on disk that the standard stream `which` was opened on.
+bool isStandardStreamFile(DWORD which, const char* name) {
+  HANDLE stream = GetStdHandle(which);
+  BY_HANDLE_FILE_INFORMATION streamInfo;
+  if (stream == INVALID_HANDLE_VALUE || stream == nullptr ||
+      GetFileType(stream) != FILE_TYPE_DISK || !GetFileInformationByHandle(stream, &streamInfo)) {
     return false;
   }
   std::wstring wide;
@@ -280,9 +283,20 @@ bool fileIsStandardOutput(const char* name) {
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
-  return known && info.dwVolumeSerialNumber == outInfo.dwVolumeSerialNumber &&
-         info.nFileIndexHigh == outInfo.nFileIndexHigh &&
-         info.nFileIndexLow == outInfo.nFileIndexLow;
+  return known && info.dwVolumeSerialNumber == streamInfo.dwVolumeSerialNumber &&
+         info.nFileIndexHigh == streamInfo.nFileIndexHigh &&
+         info.nFileIndexLow == streamInfo.nFileIndexLow;
+}
+
+}  // namespace
+
+bool fileIsStandardOutput(const char* name) {
+  return isStandardStreamFile(STD_OUTPUT_HANDLE, name);
+}
+
+bool fileIsOnStandardStream(StandardStream stream, const char* name) {
+  return isStandardStreamFile(stream == STANDARD_INPUT ? STD_INPUT_HANDLE : STD_OUTPUT_HANDLE,
+                              name);
 }
 
 std::FILE* fileOpenStandardInput(int* error) {

@@ -680,7 +680,10 @@ RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam) {
   return actOnKeyword(findKeyword(word), param, hasParam);
 }
 
-RtfResult actOnKeyword(int row, int16_t param, bool hasParam) {
+namespace {
+
+// Every keyword but a property outside the font table's names.
+[[gnu::noinline]] RtfResult actOnOtherKeyword(int row, int16_t param, bool hasParam) {
   if (Reader.fontTable == FONT_TABLE_NAMES) [[unlikely]]
     leaveFontNames(row);
   if (row < 0) {
@@ -704,6 +707,26 @@ RtfResult actOnKeyword(int row, int16_t param, bool hasParam) {
       return applySpecial(entry.code);
   }
   return RTF_OK;
+}
+
+}  // namespace
+
+// Most words are unknown ones or set a property: taken here, without the rest's work.
+RtfResult actOnKeyword(int row, int16_t param, bool hasParam) {
+  if (Reader.fontTable != FONT_TABLE_NAMES) [[likely]] {
+    if (row < 0) {
+      if (Reader.skipIfUnknown) Reader.destination = DEST_SKIP;
+      Reader.skipIfUnknown = 0;
+      return RTF_OK;
+    }
+    const KeywordEntry& entry = KEYWORD_TABLE[row];
+    if (entry.kind == SET_PROPERTY) {
+      Reader.skipIfUnknown = 0;
+      applyProperty(entry.code, entry.forceDefault || !hasParam ? entry.defaultValue : param);
+      return RTF_OK;
+    }
+  }
+  return actOnOtherKeyword(row, param, hasParam);
 }
 
 void applyProperty(uint16_t id, int16_t value) {

@@ -114,6 +114,10 @@ TEST_F(NotesTest, ParagraphNumbers) {
       {"{\\listtext 1.\\tab}{\\*\\pn \\pnlvlbody\\ilvl0\\ls1\\pnrnot0\\pndec }\\ls1 x\\par"
        "{\\listtext 2.\\tab}{\\*\\pn \\pnlvlbody\\ilvl0\\ls1\\pnrnot0\\pndec }\\ls1 y\\par",
        "1.<09>x<CRLF>2.<09>y<CRLF>"},
+      // A cell and a row end their paragraph, and with it its own label.
+      {"\\trowd{\\pntext 1.\\tab}" + dec + "a\\cell" + dec + "b\\cell\\row{\\pntext 9.\\tab}" +
+           dec + "c\\cell\\row" + dec + "d\\par",
+       "1.<09>a<09>2.<09>b<CRLF>9.<09>c<CRLF>4.<09>d<CRLF>"},
       // Section-level definitions are no paragraph's number.
       {"{\\*\\pnseclvl1\\pnucrm\\pnstart1{\\pntxta .}}" + dec + "x\\par", "1.<09>x<CRLF>"},
       // The texts of a number outside a \pn group are skipped.

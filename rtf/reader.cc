@@ -71,7 +71,8 @@ void GroupStack::release() {
   top_ = GroupState{};
 }
 
-RtfResult GroupStack::pushCompact(const GroupState& state) {
+// Out of line, as popCompact, so that a flat push or pop where the braces are read stays short.
+[[gnu::noinline]] RtfResult GroupStack::pushCompact(const GroupState& state) {
   if (block_ == nullptr) {
     // The flat states go into records first, outermost first. They fit in the first block, so
     // only its allocation can fail, and then nothing has changed.
@@ -86,7 +87,7 @@ RtfResult GroupStack::pushCompact(const GroupState& state) {
   return r;
 }
 
-void GroupStack::popCompact() {
+[[gnu::noinline]] void GroupStack::popCompact() {
   popRecord();
   if (--compactGroups_ != FLAT_GROUPS / 2) return;
   // Back to the flat form, with room for as many groups again.
@@ -243,7 +244,7 @@ struct RtfInput {
   bool hasPushedBack;
   uint8_t pushedBack;
   // A control word is looked up by loading KEYWORD_READ_BYTES from its first letter, which may
-  // be near the end of the block.
+  // be near the end of the block. The byte at end is always 0.
   uint8_t block[RTF_INPUT_BLOCK_SIZE + KEYWORD_READ_BYTES];
 };
 RtfInput Input;
@@ -293,6 +294,7 @@ void startInput(Source& in) {
   Input.endOffset = 0;
   Input.pos = Input.block;
   Input.end = Input.block;
+  Input.block[0] = 0;
   Input.ended = false;
   Input.stopped = false;
   Input.hasPushedBack = false;
@@ -315,6 +317,7 @@ bool refill() {
     return false;
   }
   Input.end = Input.block + n;
+  Input.block[n] = 0;  // no letter and no digit: a word's scan stops there without a bound
   return true;
 }
 
@@ -741,7 +744,7 @@ const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
     return p + 1;
   }
   const uint8_t* q = p + 1;
-  while (q != end && LETTERS[*q]) ++q;
+  while (LETTERS[*q]) ++q;  // *end is no letter
   if (q == end) return nullptr;
   const size_t letters = static_cast<size_t>(q - p);
   ControlScan scan{
@@ -751,7 +754,7 @@ const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
     scan.negative = true;
     ++q;
   }
-  for (; q != end && isDigit(*q); ++q) {
+  for (; isDigit(*q); ++q) {  // nor a digit
     scan.hasParam = true;
     scan.value = scan.value * 10 + static_cast<uint32_t>(*q - '0');
   }
@@ -945,11 +948,17 @@ RtfResult openGroup() {
 RtfResult closeGroup() {
   if (Reader.groups.empty()) return RTF_ERR_UNMATCHED_CLOSE;
   const Destination closing = Reader.destination;
-  static_cast<GroupState&>(Reader) = Reader.groups.top();
+  const GroupState& saved = Reader.groups.top();
+  // Of what the text route depends on, a group saves the font, the font table part and the list
+  // label; the font sets and the default font stay as they are. The route is kept up to date
+  // wherever one of them changes, so it changes here only where the group changed one of those.
+  const bool routeStays = saved.font == Reader.font && saved.fontTable == Reader.fontTable &&
+                          saved.listLabel == Reader.listLabel;
+  static_cast<GroupState&>(Reader) = saved;
   Reader.groups.pop();
   Reader.fallbackLeft = 0;
   Reader.pending = 0;
-  refreshTextRoute();
+  if (!routeStays) refreshTextRoute();
   --Reader.groupDepth;
   // Leaving a destination (not a group inside one).
   if (closing != Reader.destination) [[unlikely]] {

@@ -272,25 +272,6 @@ namespace {
 
 }  // namespace
 
-void emitRun(const uint8_t* text, size_t length) {
-  if (leftOutAsHidden()) [[unlikely]] {
-    leaveOutHidden(length);
-    return;
-  }
-  switch (Reader.destination) {
-    case DEST_BODY:
-      // Only the first character can meet an attribute change or held tabs.
-      writeBodyChar(text[0]);
-      putBytes(text + 1, length - 1);
-      return;
-    case DEST_SKIP:
-      return;
-    default:
-      emitEach(text, length);
-      return;
-  }
-}
-
 namespace {
 
 [[gnu::always_inline]] inline void writeAttributeChanges() {
@@ -363,15 +344,42 @@ void writeBodyText(uint8_t c) {
   Table.endsParagraph = 0;
 }
 
+void emitRun(const uint8_t* text, size_t length) {
+  if (leftOutAsHidden()) [[unlikely]] {
+    leaveOutHidden(length);
+    return;
+  }
+  switch (Reader.destination) {
+    case DEST_BODY:
+      // A run holds no paragraph end, marker code or 0xFF: it is text, and only its first
+      // character can meet an attribute change or held tabs.
+      if (Table.heldTabs != 0) [[unlikely]]
+        writeHeldTabs(false);
+      writeAttributeChanges();
+      noteTextStyles();
+      putBytes(text, length);
+      Table.endsParagraph = 0;
+      return;
+    case DEST_SKIP:
+      return;
+    default:
+      emitEach(text, length);
+      return;
+  }
+}
+
 bool bodyEndsParagraph() { return Table.endsParagraph & BODY_ENDS_PARAGRAPH; }
 
+// A cell and a row end their paragraph, and with it the paragraph's own list label.
 void endTableCell() {
+  endParagraphLabel();
   if (Reader.destination != DEST_BODY) return;
   if (!(Table.endsParagraph & CELL_ENDS_PARAGRAPH)) ++Table.heldTabs;
   Table.endsParagraph &= ~CELL_ENDS_PARAGRAPH;
 }
 
 void endTableRow() {
+  endParagraphLabel();
   if (Reader.destination != DEST_BODY) return;
   Table.heldTabs = 0;
   // The row's own paragraph end does not end the table, which begins at its first row.
@@ -415,7 +423,10 @@ ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, Scratch& body, const Reporte
     reporter.report(Problem{PROBLEM_PARSE_ERROR, result, readerStopOffset(result)});
     outcome.writeFailed = true;
     outcome.outOfMemory = true;
-  } else if (result != RTF_OK) {
+  } else if (result != RTF_OK && !(rtf.failed() && (result == RTF_ERR_UNCLOSED_GROUP ||
+                                                    result == RTF_ERR_EOF_IN_CONTROL))) {
+    // (An input cut by a failed read ends where it failed, inside a group or not: only the
+    // failed read is reported.)
     badContent(PROBLEM_PARSE_ERROR, result, readerStopOffset(result));
   }
   if (rtf.failed()) badContent(PROBLEM_RTF_UNREADABLE, 0, readerOffset());

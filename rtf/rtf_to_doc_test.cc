@@ -225,6 +225,36 @@ TEST_F(RtfToDocTest, StagingThatFailsIsAWriteFailure) {
   }
 }
 
+// An input whose read fails ends where it failed: that it ended inside a group or a control
+// word is no fault of its text, and only the failed read is reported; a fault of the text
+// before it still is.
+TEST_F(RtfToDocTest, InputThatCannotBeReadIsReportedAsThatAlone) {
+  const std::string unreadable = "\nERROR : the RTF file could not be read completely !\n";
+  struct Case {
+    std::string rtf;
+    std::string console;
+  };
+  const Case cases[] = {
+      {"{\\rtf1 {\\b ab", unreadable},
+      {"{\\rtf1 ab\\", unreadable},
+      {"{\\rtf1 a}}", "error 1 parsing rtf\n" + unreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    FailingSource in(c.rtf);
+    std::vector<uint8_t> doc;
+    VectorSink out(doc);
+    MemoryScratch body;
+    RecordingReporter reporter;
+    const ConversionOutcome outcome = rtfToMemo(in, out, body, reporter);
+    EXPECT_TRUE(outcome.badContent);
+    EXPECT_FALSE(outcome.writeFailed);
+    EXPECT_EQ(c.console, reporter.console());
+    EXPECT_EQ(PROBLEM_RTF_UNREADABLE, reporter.problems().back().code);
+    EXPECT_EQ(c.rtf.size(), reporter.problems().back().offset);
+  }
+}
+
 // Word processors' RTF: every file becomes a well-formed Memo document.
 
 // What the word processors' files show in the body: letters of their code page, Unicode
