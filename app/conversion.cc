@@ -66,7 +66,9 @@ bool isStandardStream(const std::string& name) { return BatchMode && name == STA
 bool isOwnInput(const std::string& input, const std::string& output) {
   const bool standardIn = isStandardStream(input);
   const bool standardOut = isStandardStream(output);
-  if (standardIn && standardOut) return false;
+  // Both: one regular file read and written through them (- - < a.doc >> a.doc), seen where
+  // the system names standard input's file /dev/stdin (no such name on Windows).
+  if (standardIn && standardOut) return fileIsOnStandardStream(STANDARD_OUTPUT, "/dev/stdin");
   if (standardIn) return fileIsOnStandardStream(STANDARD_INPUT, output.c_str());
   if (standardOut) return fileIsOnStandardStream(STANDARD_OUTPUT, input.c_str());
   return fileSameFile(input.c_str(), output.c_str());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,70 @@ TEST(FileConversion, ConversionsInOneProcessGiveWhatSeparateRunsGive) {
     }
     EXPECT_EQ(offsets, errorLines);
     EXPECT_EQ(conversionExitStatus(here.outcome), run.exitCode);
+  }
+}
+
+// A staging store that takes room bytes and then fails.
+class ShortScratch final : public Scratch {
+ public:
+  explicit ShortScratch(size_t room) : room_(room) {}
+  bool write(const uint8_t* bytes, size_t size) override {
+    if (bytes_.size() + size > room_) return false;
+    bytes_.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  }
+  bool rewind() override {
+    at_ = 0;
+    return true;
+  }
+  size_t read(uint8_t* dest, size_t size) override {
+    const size_t n = std::min(size, bytes_.size() - at_);
+    std::memcpy(dest, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  bool failed() const override { return false; }
+
+ private:
+  size_t room_;
+  std::string bytes_;
+  size_t at_ = 0;
+};
+
+// A conversion whose output fails, at any of its blocks or its last bytes, stops reading there:
+// the next conversion starts afresh all the same and gives the bytes and reports of a first one.
+TEST(FileConversion, AConversionThatFailedLeavesNothingToTheNext) {
+  const std::string line = "A line with " + hex("FF 04 21 03 FF") + "bold" + hex("FF 04 20 03 FF");
+  std::string doc;
+  while (doc.size() < 300000) doc += line + hex("0D 0A");
+  std::string rtf = "{\\rtf1{\\header h}";
+  while (rtf.size() < 300000) rtf += "{\\b x}\\'e9 y{\\i i}\\par ";
+  rtf += "}";
+  for (bool isRtf : {false, true}) {
+    SCOPED_TRACE(isRtf);
+    const std::string& input = isRtf ? rtf : doc;
+    const Conversion first = isRtf ? convertRtf(input) : convertDoc(input);
+    ASSERT_TRUE(first.outcome.clean());
+    const size_t size = first.output.size();
+    for (size_t room : {size_t{0}, size_t{1}, size_t{65536}, size_t{131072}, size / 2, size - 1}) {
+      SCOPED_TRACE(room);
+      // The output fails; from RTF, the staged body fails instead in a second run.
+      for (bool body : {false, true}) {
+        if (body && !isRtf) continue;
+        FailingSink out(body ? size : room);
+        ShortScratch scratch(body ? std::min(room, size - PREAMBLE_SIZE - 1) : size);
+        SpanSource in(bytesOf(input));
+        RecordingReporter reporter;
+        const ConversionOutcome failed =
+            isRtf ? rtfToMemo(in, out, scratch, reporter) : memoToRtf(in, out, reporter);
+        EXPECT_TRUE(failed.writeFailed);
+        EXPECT_FALSE(failed.badContent) << reporter.console();
+      }
+      const Conversion again = isRtf ? convertRtf(input) : convertDoc(input);
+      EXPECT_TRUE(again.output == first.output);
+      EXPECT_EQ(first.console, again.console);
+      EXPECT_TRUE(again.outcome.clean());
+    }
   }
 }
 

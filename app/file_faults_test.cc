@@ -455,6 +455,39 @@ TEST(Surroundings, ClosedStandardDescriptorsNeverReceiveTheDocument) {
   }
 }
 
+// Standard output appended to the input's own file ("-" as the output, with the input named or
+// standard input too): the conversion would read what it writes, for ever. Refused, as a named
+// output of the input's file is, and the input kept.
+TEST(Surroundings, StandardOutputOntoTheInputsFileIsRefused) {
+  ScopedTempDir dir;
+  const std::string doc = "Hi " + hex("FF 04 21 03 FF") + "you";
+  writeFile(dir.file("in.doc"), doc);
+  for (const std::string input : {"in.doc", "-"}) {
+    SCOPED_TRACE(input);
+    std::string errors;
+    const RunResult r = runProgram(
+        KALVEN_BINARY, {"/d", input, "-"}, dir.path(),
+        [&] {
+          const int in = open(dir.file("in.doc").c_str(), O_RDONLY);
+          const int out = open(dir.file("in.doc").c_str(), O_WRONLY | O_APPEND);
+          return in >= 0 && out >= 0 && dup2(in, STDIN_FILENO) >= 0 &&
+                 dup2(out, STDOUT_FILENO) >= 0;
+        },
+        &errors);
+    EXPECT_EQ(2, r.exitCode);
+    EXPECT_EQ(doc, readFile(dir.file("in.doc")));
+    EXPECT_EQ(0u, errors.find("kalven: cannot open output \"-\": the same file as the input \"" +
+                              input + "\"\n"))
+        << errors;
+  }
+  // A device shared by both streams (a terminal, the null device) is no file that is read back.
+  const RunResult device = runProgram(KALVEN_BINARY, {"/d", "-", "-"}, dir.path(), [] {
+    const int null = open("/dev/null", O_RDWR);
+    return null >= 0 && dup2(null, STDIN_FILENO) >= 0 && dup2(null, STDOUT_FILENO) >= 0;
+  });
+  EXPECT_EQ(0, device.exitCode);
+}
+
 // Runs kalven in dir with standard output a pipe whose reading end is closed.
 RunResult runIntoClosedPipe(const std::vector<std::string>& args, const std::string& dir,
                             std::string* errors) {

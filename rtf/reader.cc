@@ -945,6 +945,27 @@ RtfResult openGroup() {
   return RTF_OK;
 }
 
+namespace {
+
+// A closing brace has left the destination closing (not a group inside it).
+[[gnu::noinline]] RtfResult leaveDestination(Destination closing) {
+  switch (closing) {
+    case DEST_FIELD_INSTRUCTION:
+      return finishFieldInstruction();
+    case DEST_NOTE:
+      endNote();
+      break;
+    case DEST_PN:
+      endParagraphNumber();
+      break;
+    default:
+      break;
+  }
+  return RTF_OK;
+}
+
+}  // namespace
+
 RtfResult closeGroup() {
   if (Reader.groups.empty()) return RTF_ERR_UNMATCHED_CLOSE;
   const Destination closing = Reader.destination;
@@ -955,26 +976,16 @@ RtfResult closeGroup() {
   const bool routeStays = saved.font == Reader.font && saved.fontTable == Reader.fontTable &&
                           saved.listLabel == Reader.listLabel;
   static_cast<GroupState&>(Reader) = saved;
-  Reader.groups.pop();
   Reader.fallbackLeft = 0;
   Reader.pending = 0;
   if (!routeStays) refreshTextRoute();
   --Reader.groupDepth;
-  // Leaving a destination (not a group inside one).
+  // The state is restored: the saved one goes last, so that nothing is kept across its pop.
   if (closing != Reader.destination) [[unlikely]] {
-    switch (closing) {
-      case DEST_FIELD_INSTRUCTION:
-        return finishFieldInstruction();
-      case DEST_NOTE:
-        endNote();
-        break;
-      case DEST_PN:
-        endParagraphNumber();
-        break;
-      default:
-        break;
-    }
+    Reader.groups.pop();
+    return leaveDestination(closing);
   }
+  Reader.groups.pop();
   return RTF_OK;
 }
 
