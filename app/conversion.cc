@@ -20,8 +20,8 @@ constexpr int END = -1;
 
 // The output's stream is unbuffered: the converters write in large blocks of their own, which
 // then go to the system as they are, without a copy through a stream buffer. (Set before the
-// first write.) Streams that are read keep their buffer: the C library reads an unbuffered
-// stream of the POSIX files (a cookie stream) one byte at a time.
+// first write.) The input and the staging file are read with fileRead, which fills the
+// converters' blocks straight from the system.
 void unbuffered(std::FILE* file) { std::setvbuf(file, nullptr, _IONBF, 0); }
 
 bool writeWhole(std::FILE* file, const uint8_t* bytes, size_t size) {
@@ -43,7 +43,7 @@ class FileScratch final : public Scratch {
   explicit FileScratch(std::FILE* file) : file_(file) {}
   bool write(const uint8_t* bytes, size_t size) override { return writeWhole(file_, bytes, size); }
   bool rewind() override { return std::fseek(file_, 0, SEEK_SET) == 0; }
-  size_t read(uint8_t* dest, size_t size) override { return std::fread(dest, 1, size, file_); }
+  size_t read(uint8_t* dest, size_t size) override { return fileRead(file_, dest, size); }
   bool failed() const override { return std::ferror(file_) != 0; }
 
  private:
@@ -133,7 +133,7 @@ size_t FileSource::read(uint8_t* dest, size_t size) {
   const size_t n = std::min(size, ahead_.size() - at_);
   std::memcpy(dest, ahead_.data() + at_, n);
   at_ += n;
-  return n + std::fread(dest + n, 1, size - n, file_);
+  return n + fileRead(file_, dest + n, size - n);
 }
 
 bool FileSource::failed() const { return std::ferror(file_) != 0; }

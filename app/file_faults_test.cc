@@ -172,6 +172,31 @@ TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) 
   std::printf("file fault points tried: %d\n", points);
 }
 
+// The input and the staging file are read straight into the converters' blocks, and the output
+// written from them: a few system calls for megabytes, where a stream read one byte at a time
+// would make millions.
+TEST(FileFaults, FilesAreReadAndWrittenInLargeBlocks) {
+  const std::string text(4u << 20, 'x');
+  const struct {
+    const char* flag;
+    std::string bytes;
+  } CASES[] = {{"/d", text}, {"/r", "{\\rtf1 " + text + "}"}};
+  for (const auto& c : CASES) {
+    SCOPED_TRACE(c.flag);
+    ScopedTempDir dir;
+    ScopedTempDir tmp;
+    writeFile(dir.file("in"), c.bytes);
+    const RunResult r =
+        runWithFault({c.flag, "in", "out"}, dir.path(), tmp.path(), "", 0, "", dir.file("n"));
+    ASSERT_EQ(0, r.exitCode) << r.output;
+    const std::map<std::string, long> counts = readCounts(dir.file("n"));
+    // 4 MiB in blocks of 64 KiB at least: 64 reads of the input, as many of the staging file.
+    EXPECT_GT(counts.at("read"), 0);
+    EXPECT_LT(counts.at("read"), 200);
+    EXPECT_LT(counts.at("write"), 200);
+  }
+}
+
 // A Memo document large enough that a conversion of it is still running when the test stops it.
 std::string bigMemoDocument() {
   std::string doc;

@@ -25,7 +25,7 @@ bool readWhole(const char* path, std::string* text) {
   if (!file) return false;
   char chunk[4096];
   size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, n);
+  while ((n = fileRead(file, chunk, sizeof chunk)) > 0) text->append(chunk, n);
   const bool ok = !std::ferror(file);
   std::fclose(file);
   return ok;

@@ -32,6 +32,11 @@ bool fileCanSeek(std::FILE* stream);
 // An anonymous read-write file for staged data, in the user's temporary folder; it vanishes
 // when closed, and when the program ends in any way.
 std::FILE* fileOpenStaging(int* error);
+// Reads up to size bytes of stream into bytes, as fread does: until size bytes are read, the
+// end, or a failure, which sets the stream's error indicator (ferror). The three streams above
+// are read straight from the system into bytes, without a copy through a stream buffer, where
+// the system allows it (POSIX); their writes and seeks go through stdio as usual.
+size_t fileRead(std::FILE* stream, void* bytes, size_t size);
 
 // The output of a conversion. A regular file (decided after every link, never by the name's
 // spelling), or a name that does not exist yet, is written under a temporary name in the output's

@@ -1,7 +1,9 @@
 // The files of a conversion on a POSIX system. All file I/O goes through the plain system
 // calls (open, openat, read, write, lseek, fsync, close, renameat, unlinkat), wrapped into stdio
 // streams with fopencookie, so that what the program does with its files is what the system
-// sees, call by call, and an interrupted call (EINTR) is repeated here, never reported.
+// sees, call by call, and an interrupted call (EINTR) is repeated here, never reported. The
+// files that are read (the input, the staging file) are unbuffered streams, which fileRead reads
+// straight from their descriptors into the caller's block.
 //
 // A regular output is written as ".NAME.kalven-XXXXXX" (files/temp_name.h) in the output's
 // folder, which is opened first and which the temporary name is relative to, so that it fits
@@ -32,6 +34,7 @@ constexpr size_t STREAM_BUFFER_SIZE = 128 * 1024;
 constexpr size_t NAME_LIMIT = 255;  // bytes of one name in a folder
 constexpr int LINK_HOPS = 40;       // symbolic links followed before giving up (ELOOP)
 constexpr unsigned TEMP_ATTEMPTS = 100;
+constexpr int OPEN_STREAMS_MAX = 16;  // streams fileRead finds; the program has a few at a time
 
 // The records of an open file come from malloc, which answers null when there is no memory:
 // the program's operator new would throw, and where memory is so short that the exception
@@ -48,10 +51,13 @@ void release(Record* record) {
   std::free(record);
 }
 
-// One open file behind a stream: its descriptor and the stream's buffer; for a file that will
-// be synced, how far it is written and how far its writing out has been started.
+// One open file behind a stream: its descriptor and the stream's buffer (used by a stream that
+// is only written); for a file that will be synced, how far it is written and how far its writing
+// out has been started.
 struct FdCookie {
   int fd;
+  std::FILE* stream = nullptr;
+  int failNextRead = 0;       // an errno value the next read through stdio answers with
   int* writeError = nullptr;  // where the reason of the first failed write goes, if anywhere
   bool writeBack = false;
   off_t written = 0;
@@ -74,12 +80,46 @@ void startWriteBack(FdCookie& file) {
 #endif
 }
 
-ssize_t cookieRead(void* cookie, char* buf, size_t size) {
-  const int fd = static_cast<FdCookie*>(cookie)->fd;
+// The open streams, for fileRead.
+FdCookie* OpenStreams[OPEN_STREAMS_MAX];
+
+void registerStream(FdCookie* cookie) {
+  for (FdCookie*& slot : OpenStreams) {
+    if (slot == nullptr) {
+      slot = cookie;
+      return;
+    }
+  }
+}
+
+void unregisterStream(const FdCookie* cookie) {
+  for (FdCookie*& slot : OpenStreams) {
+    if (slot == cookie) slot = nullptr;
+  }
+}
+
+FdCookie* cookieOf(const std::FILE* stream) {
+  for (FdCookie* cookie : OpenStreams) {
+    if (cookie != nullptr && cookie->stream == stream) return cookie;
+  }
+  return nullptr;
+}
+
+ssize_t readRetrying(int fd, void* buf, size_t size) {
   for (;;) {
     const ssize_t n = ::read(fd, buf, size);
     if (n >= 0 || errno != EINTR) return n;
   }
+}
+
+ssize_t cookieRead(void* cookie, char* buf, size_t size) {
+  FdCookie& file = *static_cast<FdCookie*>(cookie);
+  if (file.failNextRead != 0) {
+    errno = file.failNextRead;
+    file.failNextRead = 0;
+    return -1;
+  }
+  return readRetrying(file.fd, buf, size);
 }
 
 // Writes everything, or returns how much was written before a failure (stdio takes a short
@@ -118,6 +158,7 @@ int cookieClose(void* cookie) {
   FdCookie* file = static_cast<FdCookie*>(cookie);
   const int result = ::close(file->fd);
   const int reason = errno;
+  unregisterStream(file);
   release(file);
   if (result == 0 || reason == EINTR) return 0;
   errno = reason;
@@ -125,7 +166,8 @@ int cookieClose(void* cookie) {
 }
 
 // Closes fd when it cannot be made a stream (errno ENOMEM when there is no memory for it).
-// writeBack: the file will be synced at the end; writeError: see FdCookie.
+// A stream that is read is unbuffered (fileRead); writeBack: the file will be synced at the end;
+// writeError: see FdCookie.
 std::FILE* streamOf(int fd, const char* mode, bool writeBack = false, int* writeError = nullptr) {
   FdCookie* cookie = allocate<FdCookie>();
   if (cookie == nullptr) {
@@ -145,7 +187,13 @@ std::FILE* streamOf(int fd, const char* mode, bool writeBack = false, int* write
     errno = reason;
     return nullptr;
   }
-  setvbuf(stream, cookie->buffer, _IOFBF, STREAM_BUFFER_SIZE);
+  if (std::strchr(mode, 'r') != nullptr || std::strchr(mode, '+') != nullptr) {
+    setvbuf(stream, nullptr, _IONBF, 0);
+  } else {
+    setvbuf(stream, cookie->buffer, _IOFBF, STREAM_BUFFER_SIZE);
+  }
+  cookie->stream = stream;
+  registerStream(cookie);
   return stream;
 }
 
@@ -542,6 +590,31 @@ bool fileCanSeek(std::FILE* stream) {
   if (std::fseek(stream, 0, SEEK_CUR) == 0) return true;
   std::clearerr(stream);
   return false;
+}
+
+// The stream holds nothing of its own (it is unbuffered), so a read of its descriptor goes on
+// where stdio stands. A failure is handed to stdio by one read through the stream that answers
+// with it, so that the stream's error indicator is set as by fread.
+size_t fileRead(std::FILE* stream, void* bytes, size_t size) {
+  FdCookie* cookie = cookieOf(stream);
+  if (cookie == nullptr) return std::fread(bytes, 1, size, stream);
+  char* at = static_cast<char*>(bytes);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = readRetrying(cookie->fd, at + done, size - done);
+    if (n == 0) break;
+    if (n < 0) {
+      if (!std::ferror(stream)) {
+        cookie->failNextRead = errno;
+        std::clearerr(stream);  // an end met before does not hide the failure
+        (void)std::fgetc(stream);
+        cookie->failNextRead = 0;
+      }
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return done;
 }
 
 std::FILE* fileOpenStaging(int* error) {

@@ -319,6 +319,11 @@ bool fileCanSeek(std::FILE* stream) {
   return fd >= 0 && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
 }
 
+// The C library's streams are read through their buffers.
+size_t fileRead(std::FILE* stream, void* bytes, size_t size) {
+  return std::fread(bytes, 1, size, stream);
+}
+
 std::FILE* fileOpenStaging(int* error) {
   wchar_t folder[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
