@@ -102,44 +102,43 @@ struct NoteState {
   bool any;  // a note has a record
   uint8_t store[NOTE_STORE_SIZE];
 };
-NoteState NoteStore;  // in memory only as far as notes have been kept
-NoteState* const Notes = &NoteStore;
+NoteState Notes;  // in memory only as far as notes have been kept
 
 bool take(size_t n) {
-  if (Notes->full || Notes->used + n > NOTE_STORE_SIZE) {
-    Notes->full = true;
+  if (Notes.full || Notes.used + n > NOTE_STORE_SIZE) {
+    Notes.full = true;
     return false;
   }
   return true;
 }
 
-void putCode(uint8_t code) { Notes->store[Notes->used++] = code; }
+void putCode(uint8_t code) { Notes.store[Notes.used++] = code; }
 
 void addCode(uint8_t c, bool text) {
-  if (!Notes->recorded) return;
+  if (!Notes.recorded) return;
   const bool escaped = text && (c <= MARK_PAGE_BREAK || c == LF);
   if (!take(escaped ? 2 : 1)) return;
   if (escaped) putCode(TEXT_ESCAPE);
   putCode(c);
-  Notes->store[Notes->record + HEADER_ENDS_PARAGRAPH] = !text && c == LF;
+  Notes.store[Notes.record + HEADER_ENDS_PARAGRAPH] = !text && c == LF;
 }
 
 void closeRecord() {
-  if (!Notes->recorded) return;
-  const auto length = static_cast<uint32_t>(Notes->used - Notes->record - RECORD_HEADER);
-  std::memcpy(Notes->store + Notes->record + HEADER_LENGTH, &length, sizeof length);
-  Notes->recorded = false;
+  if (!Notes.recorded) return;
+  const auto length = static_cast<uint32_t>(Notes.used - Notes.record - RECORD_HEADER);
+  std::memcpy(Notes.store + Notes.record + HEADER_LENGTH, &length, sizeof length);
+  Notes.recorded = false;
 }
 
 void settle(NoteKind kind) {
-  Notes->kindOpen = 0;
-  if (Notes->recorded) Notes->store[Notes->record + HEADER_KIND] = kind;
-  if (Notes->ownMark) return;
+  Notes.kindOpen = 0;
+  if (Notes.recorded) Notes.store[Notes.record + HEADER_KIND] = kind;
+  if (Notes.ownMark) return;
   const NumberText number =
-      formatNumber(++Notes->count[kind], kind == FOOTNOTE ? KIND_DECIMAL : KIND_LOWER_ROMAN);
+      formatNumber(++Notes.count[kind], kind == FOOTNOTE ? KIND_DECIMAL : KIND_LOWER_ROMAN);
   // The number in the body with the attributes of the place where the note began.
   const CharProps inNote = Reader.charProps;
-  Reader.charProps = Notes->anchor;
+  Reader.charProps = Notes.anchor;
   for (char c : number.view()) {
     writeBodyText(static_cast<uint8_t>(c));
     addCode(static_cast<uint8_t>(c), true);
@@ -149,12 +148,12 @@ void settle(NoteKind kind) {
 }
 
 void replayRecords(NoteKind kind) {
-  for (size_t at = 0; at < Notes->used;) {
+  for (size_t at = 0; at < Notes.used;) {
     uint32_t length;
-    std::memcpy(&length, Notes->store + at + HEADER_LENGTH, sizeof length);
-    const uint8_t* code = Notes->store + at + RECORD_HEADER;
+    std::memcpy(&length, Notes.store + at + HEADER_LENGTH, sizeof length);
+    const uint8_t* code = Notes.store + at + RECORD_HEADER;
     const uint8_t* const end = code + length;
-    if (Notes->store[at + HEADER_KIND] == kind) {
+    if (Notes.store[at + HEADER_KIND] == kind) {
       while (code != end) {
         const uint8_t c = *code++;
         if (c == TEXT_ESCAPE) {
@@ -163,9 +162,9 @@ void replayRecords(NoteKind kind) {
           writeBodyChar(c);
         }
       }
-      if (!Notes->store[at + HEADER_ENDS_PARAGRAPH]) writeBodyChar(LF);
+      if (!Notes.store[at + HEADER_ENDS_PARAGRAPH]) writeBodyChar(LF);
     }
-    at = static_cast<size_t>(end - Notes->store);
+    at = static_cast<size_t>(end - Notes.store);
   }
 }
 
@@ -208,47 +207,47 @@ void emitLabelText(const LabelText& t) {
 }  // namespace
 
 void resetNotes() {
-  Notes->used = 0;
-  Notes->kindOpen = Notes->recorded = Notes->full = Notes->markSeen = Notes->ownMark = false;
-  Notes->any = false;
-  Notes->count[FOOTNOTE] = Notes->count[ENDNOTE] = 0;
+  Notes.used = 0;
+  Notes.kindOpen = Notes.recorded = Notes.full = Notes.markSeen = Notes.ownMark = false;
+  Notes.any = false;
+  Notes.count[FOOTNOTE] = Notes.count[ENDNOTE] = 0;
   Pn = ParagraphNumberState{};
 }
 
 void markNote() {
-  if (Reader.destination == DEST_BODY) Notes->markSeen = true;
+  if (Reader.destination == DEST_BODY) Notes.markSeen = true;
 }
 
 void beginNote() {
-  Notes->kindOpen = 1;
-  Notes->anchor = Reader.charProps;
-  Notes->ownMark = !Notes->markSeen;
-  Notes->markSeen = false;
-  Notes->leading = true;
-  Notes->recorded = take(RECORD_HEADER);
-  if (Notes->recorded) {
-    Notes->record = Notes->used;
-    std::memset(Notes->store + Notes->used, 0, RECORD_HEADER);
-    Notes->used += RECORD_HEADER;
-    Notes->store[Notes->record + HEADER_ENDS_PARAGRAPH] = 1;  // an empty note: no paragraph
-    Notes->any = true;
+  Notes.kindOpen = 1;
+  Notes.anchor = Reader.charProps;
+  Notes.ownMark = !Notes.markSeen;
+  Notes.markSeen = false;
+  Notes.leading = true;
+  Notes.recorded = take(RECORD_HEADER);
+  if (Notes.recorded) {
+    Notes.record = Notes.used;
+    std::memset(Notes.store + Notes.used, 0, RECORD_HEADER);
+    Notes.used += RECORD_HEADER;
+    Notes.store[Notes.record + HEADER_ENDS_PARAGRAPH] = 1;  // an empty note: no paragraph
+    Notes.any = true;
   }
 }
 
 void markEndnote() {
-  if (Notes->kindOpen) settle(ENDNOTE);
+  if (Notes.kindOpen) settle(ENDNOTE);
 }
 
 void settleNoteKind() {
-  if (Notes->kindOpen) settle(FOOTNOTE);
+  if (Notes.kindOpen) settle(FOOTNOTE);
 }
 
 void addToNote(uint8_t c, bool text) {
   settleNoteKind();
   // White space and paragraph ends before the note's first character are left out.
-  if (Notes->leading) {
+  if (Notes.leading) {
     if (c == ' ' || c == '\t' || (c == LF && !text)) return;
-    Notes->leading = false;
+    Notes.leading = false;
   }
   addCode(c, text);
 }
@@ -259,8 +258,8 @@ void endNote() {
 }
 
 void writeNotes() {
-  if (!Notes->any) return;
-  Notes->any = false;
+  if (!Notes.any) return;
+  Notes.any = false;
   endNote();  // a note that the input left open
   // The notes carry no bold or underline of their own.
   Reader.charProps = CharProps{};
