@@ -360,8 +360,6 @@ int hexDigitValue(int c) {
 
 }  // namespace
 
-// What the font table declares of the current font (at first, and after \plain, the default
-// font's).
 FontSet currentFontSet() {
   const uint16_t font = Reader.font == FONT_DEFAULT ? Reader.defaultFont : Reader.font;
   return font < FONT_NUMBERS ? Reader.fontSets[font] : FONT_SET_DOCUMENT;
@@ -638,7 +636,7 @@ RtfResult endOfDocument() {
 }
 
 // Called right after a backslash: scans a control symbol, or a control word with its optional
-// parameter and delimiter, and hands it to lookupKeyword.
+// parameter and delimiter, and acts on it (actOnControl).
 RtfResult scanControl();
 
 }  // namespace
