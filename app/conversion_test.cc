@@ -19,14 +19,13 @@ namespace {
 
 struct FileConversion {
   ConversionOutcome outcome;
-  std::string output;
   std::string console;
 };
 FileConversion convertStreams(FileConverter convert, std::FILE* in, std::FILE* out) {
   RecordingReporter reporter;
   FileSource source(in);
   const ConversionOutcome outcome = convert(source, out, reporter);
-  return {outcome, "", reporter.console()};
+  return {outcome, reporter.console()};
 }
 
 TEST(FileConversion, StagingFileIsAnonymous) {

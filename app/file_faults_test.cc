@@ -767,11 +767,10 @@ TEST(Surroundings, ASignalRightAfterEachStepLeavesTheOldOutputOrTheCommittedNewO
         EXPECT_EQ(0, r.exitCode);
         EXPECT_EQ(RUNNING + DONE, r.output);
         EXPECT_EQ(fresh, now);
-      } else if (r.exitCode != 128 + SIGTERM) {
+      } else {
         // Before the temporary file exists nothing is caught; once it exists, the signal
         // removes it. Either way the old output stays.
-        ADD_FAILURE() << "status " << r.exitCode;
-      } else {
+        EXPECT_EQ(128 + SIGTERM, r.exitCode);
         EXPECT_EQ(OLD_OUTPUT, now);
       }
       EXPECT_EQ((std::set<std::string>{d.input, d.output}), filesIn(dir.path()));

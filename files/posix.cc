@@ -236,6 +236,14 @@ void setError(int* error, int value) {
   if (error != nullptr) *error = value;
 }
 
+// The stream of a descriptor just opened, or null with the reason in error (a negative fd: the
+// open failed, and errno says why).
+std::FILE* openedStream(int fd, const char* mode, int* error) {
+  std::FILE* stream = fd >= 0 ? streamOf(fd, mode) : nullptr;
+  if (stream == nullptr) setError(error, errno);
+  return stream;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The temporary output and the signals that must not leave it behind. The handler reads only
 // this record, whose name is complete before active is set. Once the temporary file has taken
@@ -534,9 +542,7 @@ std::FILE* fileOpenInput(const char* name, int* error) {
     setError(error, reason);
     return nullptr;
   }
-  std::FILE* stream = streamOf(fd, "rb");
-  if (stream == nullptr) setError(error, errno);
-  return stream;
+  return openedStream(fd, "rb", error);
 }
 
 bool fileSameFile(const char* first, const char* second) {
@@ -574,14 +580,7 @@ bool fileIsOnStandardStream(StandardStream stream, const char* name) {
 }
 
 std::FILE* fileOpenStandardInput(int* error) {
-  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
-    setError(error, errno);
-    return nullptr;
-  }
-  std::FILE* stream = streamOf(fd, "rb");
-  if (stream == nullptr) setError(error, errno);
-  return stream;
+  return openedStream(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), "rb", error);
 }
 
 // The streams are the system's descriptors behind fopencookie, and a seek reaches lseek, which
@@ -627,13 +626,7 @@ std::FILE* fileOpenStaging(int* error) {
     fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) unlinkRetrying(name.c_str());
   }
-  if (fd < 0) {
-    setError(error, errno);
-    return nullptr;
-  }
-  std::FILE* stream = streamOf(fd, "w+b");
-  if (stream == nullptr) setError(error, errno);
-  return stream;
+  return openedStream(fd, "w+b", error);
 }
 
 // Everything outputOpen may leave behind goes: the stream, the temporary file, the folder.

@@ -20,21 +20,20 @@ constexpr size_t PROLOGUE_SIZE = RTF_PROLOGUE.size();
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Conversion rtf = convertDocBytes(data, size);
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const Conversion rtf = convertDoc(input);
   if (rtf.outcome.writeFailed) failCheck("write failure on a memory stream", rtf.output);
   if (std::string fault = rtfDocumentFault(rtf.output); !fault.empty())
     failCheck(fault, rtf.output);
-  const Conversion doc = convertRtfBytes(rtf.output);
+  const Conversion doc = convertRtf(rtf.output);
   if (std::string fault = memoDocumentFault(doc.output); !fault.empty())
     failCheck(fault, doc.output);
 
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  checkScalarPathAgrees(
-      rtf, [](const std::string& bytes) { return convertDocBytes(bytes); }, input);
+  checkScalarPathAgrees(rtf, convertDoc, input);
 
   const size_t shift = shiftOf(data, size);
   const std::string padded = shifted(data, size, INPUT_BLOCK, shift);
-  const Conversion across = convertDocBytes(padded);
+  const Conversion across = convertDoc(padded);
   const std::string expected = rtf.output.substr(0, PROLOGUE_SIZE) +
                                std::string(INPUT_BLOCK - shift, FILLER) +
                                rtf.output.substr(PROLOGUE_SIZE);

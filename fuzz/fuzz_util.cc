@@ -11,18 +11,6 @@ constexpr size_t SHOWN_BYTES = 512;
 
 }  // namespace
 
-Conversion convertDocBytes(const std::string& bytes) { return convertDoc(bytes); }
-
-Conversion convertRtfBytes(const std::string& bytes) { return convertRtf(bytes); }
-
-Conversion convertDocBytes(const uint8_t* data, size_t size) {
-  return convertDocBytes(std::string(reinterpret_cast<const char*>(data), size));
-}
-
-Conversion convertRtfBytes(const uint8_t* data, size_t size) {
-  return convertRtfBytes(std::string(reinterpret_cast<const char*>(data), size));
-}
-
 void checkScalarPathAgrees(const Conversion& onVector, Conversion (*convert)(const std::string&),
                            const std::string& input) {
   const Conversion scalar = onScanPath(SCAN_SCALAR, [&] { return convert(input); });

@@ -8,12 +8,6 @@
 #include "testing/conversion.h"
 #include "testing/documents.h"
 
-// One conversion of size bytes at data; each starts from a fresh state, as in a fresh program.
-Conversion convertDocBytes(const uint8_t* data, size_t size);
-Conversion convertRtfBytes(const uint8_t* data, size_t size);
-Conversion convertDocBytes(const std::string& bytes);
-Conversion convertRtfBytes(const std::string& bytes);
-
 // The same input converted on the scalar scan path (convert/byte_scan.h) must give what the
 // conversion on the vector path gave: the same bytes and the same outcome.
 void checkScalarPathAgrees(const Conversion& onVector, Conversion (*convert)(const std::string&),

@@ -226,19 +226,17 @@ Sample sampleOf(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Sample s = sampleOf(data, size);
-  const Conversion rtf = convertDocBytes(s.doc);
+  const Conversion rtf = convertDoc(s.doc);
   if (rtf.outcome.badContent || rtf.outcome.writeFailed) {
     failCheck("Memo to RTF reported a problem with a document that can come back", s.doc);
   }
-  const Conversion back = convertRtfBytes(rtf.output);
+  const Conversion back = convertRtf(rtf.output);
   if (back.outcome.badContent || back.outcome.writeFailed) {
     failCheck("RTF to Memo reported a problem with RTF of our own", rtf.output);
   }
   // Both ways on the scalar scan path as well: the same RTF, the same document.
-  checkScalarPathAgrees(
-      rtf, [](const std::string& bytes) { return convertDocBytes(bytes); }, s.doc);
-  checkScalarPathAgrees(
-      back, [](const std::string& bytes) { return convertRtfBytes(bytes); }, rtf.output);
+  checkScalarPathAgrees(rtf, convertDoc, s.doc);
+  checkScalarPathAgrees(back, convertRtf, rtf.output);
   if (back.output != s.expected) {
     std::fprintf(stderr, "\nexpected:");
     for (size_t i = 0; i < s.expected.size(); ++i) {

@@ -22,17 +22,16 @@ static_assert(BODY_BLOCK_SIZE == INPUT_BLOCK);
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Conversion doc = convertRtfBytes(data, size);
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const Conversion doc = convertRtf(input);
   if (doc.outcome.writeFailed) failCheck("write failure on a memory stream", doc.output);
   if (std::string fault = memoDocumentFault(doc.output); !fault.empty())
     failCheck(fault, doc.output);
 
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  checkScalarPathAgrees(
-      doc, [](const std::string& bytes) { return convertRtfBytes(bytes); }, input);
+  checkScalarPathAgrees(doc, convertRtf, input);
 
   const size_t shift = shiftOf(data, size);
-  const Conversion across = convertRtfBytes(shifted(data, size, INPUT_BLOCK, shift));
+  const Conversion across = convertRtf(shifted(data, size, INPUT_BLOCK, shift));
   const std::string expected = doc.output.substr(0, PREAMBLE_SIZE) +
                                std::string(INPUT_BLOCK - shift, FILLER) +
                                doc.output.substr(PREAMBLE_SIZE);

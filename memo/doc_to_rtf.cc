@@ -635,6 +635,7 @@ void scanDocument() {
               continue;
             }
             if (type == GLED_FIELD && length >= FIELD_OFFSET_SUBTYPE) {
+              ObjectOffset = Doc.offset + static_cast<uint64_t>(in - 1 - InputBlock);
               Rtf.used = static_cast<size_t>(out - OutputBlock);
               writeBodyField(in[FIELD_OFFSET_SUBTYPE - 1]);
               out = OutputBlock + Rtf.used;

@@ -259,6 +259,9 @@ TEST_F(DocToRtf, UnknownObjectsAreReportedAndSkipped) {
       {"a" + hex("FF 07 40 6E 04 00 06 FF") + "b", "ab", {1}},         // unknown field sub-type
       {"a" + hex("FF 00") + "b" + hex("FF 01") + "c", "abc", {1, 4}},  // length byte 0 and 1
       {hex("FF 03 30 FF FF 03 31 FF") + BOLD_ON, "\\b ", {0, 4}},      // one report per object
+      // A field sub-type after another object, and behind text alone.
+      {"ab" + hex("FF 05 77 01 04 FF") + "cd" + hex("FF 07 40 6E 04 00 06 FF"), "abcd", {2, 10}},
+      {"xyz" + hex("FF 07 40 6E 04 00 06 FF"), "xyz", {3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toHex(c.doc));

@@ -270,10 +270,6 @@ namespace {
   for (size_t i = 0; i < length; ++i) deliver(text[i], false);
 }
 
-}  // namespace
-
-namespace {
-
 [[gnu::always_inline]] inline void writeAttributeChanges() {
   const CharProps& props = Reader.charProps;
   if (props.bold != LastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
