@@ -121,8 +121,14 @@ TableState Table;
 // properties equal it needs no object, begins no style and is not hidden.
 uint64_t BodyProps;
 
+// The word whose bytes in memory are these.
 constexpr uint64_t wordOfBytes(std::array<uint8_t, sizeof(uint64_t)> bytes) {
-  return std::bit_cast<uint64_t>(bytes);
+  uint64_t word = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const size_t place = std::endian::native == std::endian::little ? i : bytes.size() - 1 - i;
+    word |= uint64_t{bytes[i]} << (8 * place);
+  }
+  return word;
 }
 constexpr uint64_t CHAR_PROPS_BYTES = wordOfBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0});
 constexpr uint64_t BOLD_BYTE = wordOfBytes({0xFF, 0, 0, 0, 0, 0, 0, 0});
