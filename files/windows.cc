@@ -409,6 +409,11 @@ bool outputOpenStandard(OutputFile& output, int* error) {
   return true;
 }
 
+// The output is written in order only: the RTF direction stages its body.
+bool fileCanWriteAt(std::FILE*) { return false; }
+
+bool fileWriteAt(std::FILE*, uint64_t, const void*, size_t) { return false; }
+
 bool outputCommit(OutputFile& output, int* error) {
   std::FILE* stream = output.stream;
   auto staged = static_cast<StagedOutput*>(output.state);
