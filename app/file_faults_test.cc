@@ -194,8 +194,8 @@ TEST(FileFaults, EveryFailedCallThroughTheStagingFileHasAnHonestStatus) {
   };
   const std::vector<std::string> args = {d.flag, d.input, "-"};
   std::string errors;
-  const RunResult clean = runWithFault(args, dir.path(), tmp.path(), "", 0, "", dir.file("n"),
-                                       &errors, appendToOutput);
+  const RunResult clean =
+      runWithFault(args, dir.path(), tmp.path(), "", 0, "", dir.file("n"), &errors, appendToOutput);
   ASSERT_EQ(0, clean.exitCode) << errors;
   ASSERT_EQ(RUNNING + DONE, errors);
   ASSERT_EQ(fresh, readFile(output));  // the same document as through the other route
@@ -211,8 +211,8 @@ TEST(FileFaults, EveryFailedCallThroughTheStagingFileHasAnHonestStatus) {
       for (const char* error : ERRORS) {
         SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n) + " " + error);
         ++points;
-        const RunResult r = runWithFault(args, dir.path(), tmp.path(), kind, n, error, "",
-                                         &errors, appendToOutput);
+        const RunResult r =
+            runWithFault(args, dir.path(), tmp.path(), kind, n, error, "", &errors, appendToOutput);
         const std::string now = readFile(output);
         EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2 || r.exitCode == 4) << r.exitCode;
         // Written in place: a failure may leave what was written, a clean end the whole.
