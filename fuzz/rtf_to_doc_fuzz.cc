@@ -3,7 +3,8 @@
 // bytes behind a block of plain text, so that they straddle the boundary of the reader's input
 // block and of the body's staging blocks, must give the same document with that text in front
 // of its body.
-// Converted with the scalar scan instead of the vector one, the bytes must give the same document.
+// Converted with the scalar scan instead of the vector one, the bytes must give the same document,
+// and so must they read in small blocks, by the reader itself or ahead of it on threads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     failCheck(fault, doc.output);
 
   checkScalarPathAgrees(doc, convertRtf, input);
+
+  // Read ahead in small blocks, whose edges fall everywhere in it, the RTF must give the same.
+  const size_t block = 1 + (size == 0 ? 0 : data[0] % 97);
+  for (const bool ahead : {true, false}) {
+    const Conversion small = onReadPath({block, ahead}, [&] { return convertRtf(input); });
+    if (small.output != doc.output || small.console != doc.console ||
+        small.outcome.badContent != doc.outcome.badContent) {
+      failCheck(ahead ? "the RTF read ahead in small blocks converts differently; its output"
+                      : "the RTF read in small blocks converts differently; its output",
+                small.output);
+    }
+  }
 
   const size_t shift = shiftOf(data, size);
   const Conversion across = convertRtf(shifted(data, size, INPUT_BLOCK, shift));

@@ -1101,13 +1101,14 @@ RtfResult takeLexed(bool& done, size_t i, size_t* next) {
         }
         break;
       case LEXED_CONTROL: {
-        const ControlScan scan{SCAN_DIGITS,
-                               (token.scan & LEXED_NEGATIVE) != 0,
-                               (token.scan & LEXED_HAS_PARAM) != 0,
-                               static_cast<uint8_t>(token.scan & LEXED_LETTERS),
-                               token.value,
-                               reinterpret_cast<const char*>(at + 1),
-                               {}};
+        // The letters are read where they stand: the scan's own copy is left unset.
+        ControlScan scan;
+        scan.stage = SCAN_DIGITS;
+        scan.negative = (token.scan & LEXED_NEGATIVE) != 0;
+        scan.hasParam = (token.scan & LEXED_HAS_PARAM) != 0;
+        scan.length = static_cast<uint8_t>(token.scan & LEXED_LETTERS);
+        scan.value = token.value;
+        scan.text = reinterpret_cast<const char*>(at + 1);
         r = actOnControl(scan, token.row);
         if (Reader.mode != MODE_TEXT) {
           // The digits of a \' escape, as the token loop takes them.
