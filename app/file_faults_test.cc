@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -39,14 +40,17 @@ const std::string OLD_OUTPUT = "the user's old output, which must survive a fail
 // (no fault when kind is empty); counts, when not empty, is the file the library writes its
 // call counts to. TMPDIR is tmpdir.
 // errors, when given, receives standard error.
+// alsoInChild, when given, runs in the child first.
 RunResult runWithFault(const std::vector<std::string>& args, const std::string& dir,
                        const std::string& tmpdir, const std::string& kind, long n,
                        const std::string& error, const std::string& counts = "",
-                       std::string* errors = nullptr) {
+                       std::string* errors = nullptr,
+                       const std::function<bool()>& alsoInChild = nullptr) {
   std::string ignored;  // the messages of the files that cannot be opened
   return runProgram(
       KALVEN_BINARY, args, dir,
       [&] {
+        if (alsoInChild && !alsoInChild()) return false;
         setenv("LD_PRELOAD", KALVEN_FAULT_SHIM, 1);
         // The library comes ahead of a sanitizer runtime, which would else refuse to start.
         const char* asan = std::getenv("ASAN_OPTIONS");
@@ -170,6 +174,102 @@ TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) 
     }
   }
   std::printf("file fault points tried: %d\n", points);
+}
+
+// An output that cannot be written at an offset (standard output appended to a file) takes the
+// RTF direction's body through the staging file: every failed call of that route too ends with
+// an honest status and says which file failed, and leaves no staging file.
+TEST(FileFaults, EveryFailedCallThroughTheStagingFileHasAnHonestStatus) {
+  const Direction& d = DIRECTIONS[1];
+  ScopedTempDir dir;
+  ScopedTempDir tmp;
+  writeFile(dir.file(d.input), d.bytes);
+  ASSERT_EQ(0, runKalven({d.flag, d.input, "expected.doc"}, dir.path()).exitCode);
+  const std::string fresh = readFile(dir.file("expected.doc"));
+  std::filesystem::remove(dir.file("expected.doc"));
+  const std::string output = dir.file(d.output);
+  const auto appendToOutput = [&] {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    return fd >= 0 && dup2(fd, STDOUT_FILENO) >= 0 && close(fd) == 0;
+  };
+  const std::vector<std::string> args = {d.flag, d.input, "-"};
+  std::string errors;
+  const RunResult clean =
+      runWithFault(args, dir.path(), tmp.path(), "", 0, "", dir.file("n"), &errors, appendToOutput);
+  ASSERT_EQ(0, clean.exitCode) << errors;
+  ASSERT_EQ(RUNNING + DONE, errors);
+  ASSERT_EQ(fresh, readFile(output));  // the same document as through the other route
+  const std::map<std::string, long> counts = readCounts(dir.file("n"));
+  std::filesystem::remove(dir.file("n"));
+  // The input and the staging file are opened; nothing is synced or renamed in place.
+  EXPECT_EQ(2, counts.at("open"));
+  EXPECT_EQ(0, counts.at("rename"));
+  const std::string staging = "the temporary body file could not be written completely";
+  int points = 0;
+  for (const char* kind : {"open", "read", "write", "close"}) {
+    for (long n = 1; n <= counts.at(kind); ++n) {
+      for (const char* error : ERRORS) {
+        SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n) + " " + error);
+        ++points;
+        const RunResult r =
+            runWithFault(args, dir.path(), tmp.path(), kind, n, error, "", &errors, appendToOutput);
+        const std::string now = readFile(output);
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2 || r.exitCode == 4) << r.exitCode;
+        // Written in place: a failure may leave what was written, a clean end the whole.
+        if (r.exitCode == 0) {
+          EXPECT_EQ(fresh, now);
+        }
+        if (std::string(error) == "EINTR") {
+          EXPECT_EQ(0, r.exitCode);
+          EXPECT_EQ(RUNNING + DONE, errors);
+        } else if (std::string(kind) == "write") {
+          // The staging file's or the output's: either is said.
+          EXPECT_EQ(4, r.exitCode);
+          EXPECT_TRUE(errors.find(staging) != std::string::npos ||
+                      errors.find("kalven: cannot write output \"-\"") != std::string::npos)
+              << errors;
+        } else if (std::string(kind) == "read") {
+          // The input's or the staging file's read back.
+          EXPECT_EQ(4, r.exitCode);
+          EXPECT_TRUE(errors.find(staging) != std::string::npos ||
+                      errors.find("could not be read completely") != std::string::npos)
+              << errors;
+        } else if (std::string(kind) == "open" && n == 2) {
+          EXPECT_EQ(4, r.exitCode);
+          EXPECT_NE(std::string::npos, errors.find("no temporary file for the body")) << errors;
+        }
+        EXPECT_EQ((std::set<std::string>{d.input, d.output}), filesIn(dir.path()));
+        EXPECT_TRUE(filesIn(tmp.path()).empty());
+      }
+    }
+  }
+  std::printf("staged file fault points tried: %d\n", points);
+}
+
+// Standard output onto a regular file takes the body straight (no staging file is needed, so
+// none is missed), after what the file holds before it; where standard error is the same file,
+// the messages would come between the bytes, and the body is staged as before.
+TEST(FileFaults, StandardOutputOntoAFileIsWrittenAtItsOwnOffset) {
+  ScopedTempDir dir;
+  const Direction& d = DIRECTIONS[1];
+  writeFile(dir.file(d.input), d.bytes);
+  ASSERT_EQ(0, runKalven({d.flag, d.input, "expected.doc"}, dir.path()).exitCode);
+  const std::string fresh = readFile(dir.file("expected.doc"));
+  const std::string output = dir.file(d.output);
+  for (bool sharedWithErrors : {false, true}) {
+    SCOPED_TRACE(sharedWithErrors);
+    const RunResult r = runProgram(KALVEN_BINARY, {d.flag, d.input, "-"}, dir.path(), [&] {
+      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || write(fd, "before", 6) != 6 || dup2(fd, STDOUT_FILENO) < 0) return false;
+      if (sharedWithErrors && dup2(fd, STDERR_FILENO) < 0) return false;
+      setenv("TMPDIR", sharedWithErrors ? dir.path().c_str() : "/nonexistent-kalven-dir", 1);
+      return close(fd) == 0;
+    });
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(sharedWithErrors ? "before" + RUNNING + fresh + DONE : "before" + fresh,
+              readFile(output));
+  }
+  EXPECT_EQ((std::set<std::string>{d.input, d.output, "expected.doc"}), filesIn(dir.path()));
 }
 
 // The input and the staging file are read straight into the converters' blocks, and the output

@@ -60,6 +60,8 @@ struct FdCookie {
   int failNextRead = 0;       // an errno value the next read through stdio answers with
   int* writeError = nullptr;  // where the reason of the first failed write goes, if anywhere
   bool writeBack = false;
+  bool canWriteAt = false;  // an output that fileWriteAt writes, from the offset start on
+  off_t start = 0;
   off_t written = 0;
   off_t writeBackFrom = 0;
   char buffer[STREAM_BUFFER_SIZE];
@@ -122,6 +124,10 @@ ssize_t cookieRead(void* cookie, char* buf, size_t size) {
   return readRetrying(file.fd, buf, size);
 }
 
+void keepWriteError(FdCookie& file, int reason) {
+  if (file.writeError != nullptr && *file.writeError == 0) *file.writeError = reason;
+}
+
 // Writes everything, or returns how much was written before a failure (stdio takes a short
 // count as an error).
 ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
@@ -135,9 +141,7 @@ ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  if (done < size && file.writeError != nullptr && *file.writeError == 0) {
-    *file.writeError = errno;
-  }
+  if (done < size) keepWriteError(file, errno);
   if (file.writeBack) {
     file.written += static_cast<off_t>(done);
     startWriteBack(file);
@@ -629,6 +633,26 @@ std::FILE* fileOpenStaging(int* error) {
   return openedStream(fd, "w+b", error);
 }
 
+// An output's stream that fileWriteAt may write: fd is a regular file that is not appended to
+// (O_APPEND would put every write at the end), and, for standard output, standard error is
+// another file (else the messages would come between the document's bytes).
+void allowWriteAt(std::FILE* stream, int fd, bool standard) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_APPEND) != 0) return;
+  struct stat errors {};
+  if (standard && fstat(STDERR_FILENO, &errors) == 0 && errors.st_dev == info.st_dev &&
+      errors.st_ino == info.st_ino) {
+    return;
+  }
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  FdCookie* cookie = cookieOf(stream);
+  if (start < 0 || cookie == nullptr) return;
+  cookie->canWriteAt = true;
+  cookie->start = start;
+}
+
 // Everything outputOpen may leave behind goes: the stream, the temporary file, the folder.
 void releaseOutput(OutputState* state) {
   if (state->folder >= 0) {
@@ -688,6 +712,7 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
     releaseOutput(state);
     return false;
   }
+  allowWriteAt(output.stream, state->fd, false);
   output.state = state;
   return true;
 }
@@ -712,7 +737,33 @@ bool outputOpenStandard(OutputFile& output, int* error) {
     return false;
   }
   state->fd = fd;
+  allowWriteAt(output.stream, fd, true);
   output.state = state;
+  return true;
+}
+
+bool fileCanWriteAt(std::FILE* stream) {
+  const FdCookie* cookie = cookieOf(stream);
+  return cookie != nullptr && cookie->canWriteAt;
+}
+
+bool fileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size_t size) {
+  FdCookie* cookie = cookieOf(stream);
+  if (cookie == nullptr || !cookie->canWriteAt || offset > uint64_t{INT64_MAX}) return false;
+  const char* from = static_cast<const char*>(bytes);
+  off_t at = cookie->start + static_cast<off_t>(offset);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(cookie->fd, from + done, size - done, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) {
+      keepWriteError(*cookie, errno);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+    at += n;
+  }
   return true;
 }
 

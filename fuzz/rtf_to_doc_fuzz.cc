@@ -4,9 +4,12 @@
 // block and of the body's staging blocks, must give the same document with that text in front
 // of its body.
 // Converted with the scalar scan instead of the vector one, the bytes must give the same document,
-// and so must they read in small blocks, by the reader itself or ahead of it on threads.
+// and so they must with the body staged (into an output that cannot be written at an offset)
+// instead of written straight after room for the preamble, and read in small blocks, by the
+// reader itself or ahead of it on threads.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "fuzz/fuzz_util.h"
@@ -41,6 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       : "the RTF read in small blocks converts differently; its output",
                 small.output);
     }
+  }
+
+  FailingSink staged(std::numeric_limits<size_t>::max());
+  MemoryScratch body;
+  SpanSource in(bytesOf(input));
+  const ConversionOutcome stagedOutcome = rtfToMemo(in, staged, body, NO_REPORTS);
+  if (staged.written() != doc.output || stagedOutcome.badContent != doc.outcome.badContent) {
+    failCheck("the staged body gives another document", staged.written());
   }
 
   const size_t shift = shiftOf(data, size);

@@ -405,13 +405,47 @@ RtfResult emitUnplaced() {
   return emitChar('?');
 }
 
+namespace {
+
+// The preamble written over the room left for it at the front of a sink that can write at an
+// offset, through the preamble's ordinary writer.
+class PreambleRoom final : public Sink {
+ public:
+  explicit PreambleRoom(Sink& doc) : doc_(doc) {}
+  bool write(const uint8_t* bytes, size_t size) override {
+    const bool written = doc_.writeAt(at_, bytes, size);
+    at_ += size;
+    return written;
+  }
+
+ private:
+  Sink& doc_;
+  uint64_t at_ = 0;
+};
+
+// The texts of the room's first preamble: none.
+constexpr uint8_t NO_PAGE_TEXT[PAGE_TEXT_SIZE] = {};
+
+}  // namespace
+
+// Where doc can write at an offset, the body goes straight into it after room for the
+// preamble (written first as the preamble without page texts, so that the room is part of the
+// file from the start), and the preamble goes into the room at the end: the body is written
+// once. Elsewhere it is staged in body and copied after the preamble. A failed write of the
+// body into doc is a failed output, not a failed staging.
 ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, Scratch& body, const Reporter& reporter) {
   ConversionOutcome outcome{false, false};
   const auto badContent = [&](ProblemCode code, int32_t number, uint64_t offset) {
     reporter.report(Problem{code, number, offset});
     outcome.badContent = true;
   };
-  resetCharacterSink(&body);
+  const bool direct = doc.canWriteAt();
+  if (direct && !writeMemoPreamble(doc, NO_PAGE_TEXT, NO_PAGE_TEXT)) {
+    // Not even the room could be written: the input is not read.
+    outcome.writeFailed = true;
+    return outcome;
+  }
+  resetCharacterSink(direct ? static_cast<Sink*>(&doc) : &body);
   const RtfResult result = parseRtf(rtf);
   if (result == RTF_ERR_NO_MEMORY) {
     // Out of memory: the document would lack the rest of the input, and does not replace
@@ -433,6 +467,13 @@ ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, Scratch& body, const Reporte
   bool stagedWhole = flushBody();
 
   // The captures are zero-terminated and shorter than a page text.
+  if (direct) {
+    PreambleRoom room(doc);
+    if (!stagedWhole || !writeMemoPreamble(room, HeaderCapture.text, FooterCapture.text)) {
+      outcome.writeFailed = true;
+    }
+    return outcome;
+  }
   if (!writeMemoPreamble(doc, HeaderCapture.text, FooterCapture.text)) {
     outcome.writeFailed = true;
   } else if (stagedWhole) {

@@ -1,6 +1,6 @@
 // A preloaded library (LD_PRELOAD) that makes one file call of a program fail, for the tests
 // of what the program leaves behind. It sits in front of the C library's open/openat, read,
-// write, fsync/fdatasync, close and rename/renameat, which is how the program's file layer
+// write/pwrite, fsync/fdatasync, close and rename/renameat, which is how the program's file layer
 // reaches the system, and counts the calls of each kind. The C library's own stdio (the
 // console lines) does not come through here.
 //
@@ -163,6 +163,18 @@ ssize_t write(int fd, const void* buf, size_t size) {
   const Signal after(WRITE);
   if (failsNow(WRITE)) return -1;
   return next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buf, size);
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t size, off_t offset) {
+  const Signal after(WRITE);
+  if (failsNow(WRITE)) return -1;
+  return next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite")(fd, buf, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t size, off64_t offset) {
+  const Signal after(WRITE);
+  if (failsNow(WRITE)) return -1;
+  return next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64")(fd, buf, size, offset);
 }
 
 int fsync(int fd) {
