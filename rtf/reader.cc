@@ -241,6 +241,7 @@ enum LexedKind : uint8_t {
   LEXED_OPEN,     // {
   LEXED_CLOSE,    // }
   LEXED_CONTROL,  // a control word or symbol, lying whole in the block
+  LEXED_ESCAPE,   // the symbol \' with the hex digits after it in the block, two at most
   LEXED_OTHER,    // anything else (a CR, a 0x1A, a word cut by the block's end): the token
                   // loop reads it from the bytes
 };
@@ -912,12 +913,18 @@ void lexBlock(AheadBlock& block) {
           if (p != end) ++p;
           break;
         }
-        LexedToken& token = add(LEXED_CONTROL, p, after);
+        const uint8_t* last = after;
+        const bool escape = scan.length == 1 && p[1] == '\'';
+        for (int digits = 0; escape && digits < 2 && last != end && hexDigitValue(*last) >= 0;
+             ++digits) {
+          ++last;
+        }
+        LexedToken& token = add(escape ? LEXED_ESCAPE : LEXED_CONTROL, p, last);
         token.row = static_cast<int16_t>(row);
         token.scan = static_cast<uint8_t>(scan.length | (scan.hasParam ? LEXED_HAS_PARAM : 0) |
                                           (scan.negative ? LEXED_NEGATIVE : 0));
         token.value = scan.value;
-        p = after;
+        p = last;
         break;
       }
       case TOKEN_DROPPED:
@@ -1071,8 +1078,9 @@ RtfResult takeLexed(bool& done, size_t i, size_t* next) {
     const LexedToken& token = tokens[i];
     const uint8_t* const at = base + token.at;
     const uint8_t* const after = at + token.lengthLess1 + 1;
+    const uint8_t kind = token.kind;
     Input.pos = at;
-    switch (token.kind) {
+    switch (kind) {
       case LEXED_TEXT:
         if (keepsHighBytes()) [[unlikely]]
           goto bytes;
@@ -1100,7 +1108,8 @@ RtfResult takeLexed(bool& done, size_t i, size_t* next) {
           return r;
         }
         break;
-      case LEXED_CONTROL: {
+      case LEXED_CONTROL:
+      case LEXED_ESCAPE: {
         // The letters are read where they stand: the scan's own copy is left unset.
         ControlScan scan;
         scan.stage = SCAN_DIGITS;
@@ -1110,25 +1119,19 @@ RtfResult takeLexed(bool& done, size_t i, size_t* next) {
         scan.value = token.value;
         scan.text = reinterpret_cast<const char*>(at + 1);
         r = actOnControl(scan, token.row);
-        if (Reader.mode != MODE_TEXT) {
-          // The digits of a \' escape, as the token loop takes them.
-          p = after;
-          while (Reader.mode == MODE_HEX && r == RTF_OK && p != end && hexDigitValue(*p) >= 0) {
-            r = takeHexDigit(*p++);
-          }
+        if (Reader.mode == MODE_TEXT && kind == LEXED_CONTROL) [[likely]]
+          break;
+        // An escape's digits, as the token loop takes them: those its token spans, as a rule.
+        p = kind == LEXED_ESCAPE ? at + 2 : after;
+        while (Reader.mode == MODE_HEX && r == RTF_OK && p != end && hexDigitValue(*p) >= 0) {
+          r = takeHexDigit(*p++);
+        }
+        if (Reader.mode != MODE_TEXT || p != after) {
+          // Out of the text, or the reader stands elsewhere than the tokens go on.
           leaveAt(p);
           *next = i + 1;
-          if (Reader.mode != MODE_TEXT) {
-            done = r != RTF_OK;
-            return r;
-          }
-          // Back in the text after the digits: the tokens go on where they stand with the
-          // reader, if they do.
-          if (r != RTF_OK || Input.stopped) {
-            done = r != RTF_OK;
-            return r;
-          }
-          return RTF_OK;
+          done = r != RTF_OK;
+          return r;
         }
         break;
       }
