@@ -260,7 +260,10 @@ static_assert(MAX_WORD_LETTERS <= LEXED_LETTERS);
 static_assert(RTF_INPUT_BLOCK_SIZE <= 65536, "places in a block are 16-bit numbers");
 // Room for the tokens of a block: one for every two or three bytes of dense RTF. A block with
 // more has the rest of its bytes read by the token loop itself.
-constexpr size_t LEXED_TOKENS = 24 * 1024;
+constexpr size_t LEXED_TOKENS = 12 * 1024;
+// The blocks read ahead are smaller than the reader's own, so that the ring of them and their
+// tokens stays small.
+constexpr size_t AHEAD_BLOCK_SIZE = 32 * 1024;
 
 // The input, read in large blocks. Once the input has ended, pos stays at end and every read
 // meets the end again. Where the input is read ahead (convert/read_ahead.h), block is a block of
@@ -380,8 +383,8 @@ bool refill() {
   if (Input.blocksRead == ReadAheadFromBlock && ReadAheadAllowed && READ_AHEAD_BUILT &&
       (Input.blocksRead == 0 || static_cast<size_t>(Input.end - Input.block) == blockBytes) &&
       Input.source->canReadAhead()) {
-    (void)read_ahead::start(*Input.source, blockBytes, BLOCK_PAD, LEXED_TOKENS * sizeof(LexedToken),
-                            lexBlock);
+    (void)read_ahead::start(*Input.source, std::min(blockBytes, AHEAD_BLOCK_SIZE), BLOCK_PAD,
+                            LEXED_TOKENS * sizeof(LexedToken), lexBlock);
   }
   ++Input.blocksRead;
   size_t n;
