@@ -824,10 +824,16 @@ void allowWriteAt(std::FILE* stream, int fd, bool standard) {
   cookie->start = start;
 }
 
-// An output's writes go to a writer thread, started at the first of them.
+// An output's writes go to a writer thread, started at the first of them: a file, a pipe, a
+// socket. A device (a terminal, /dev/null) is written at once, as the conversion's own writes
+// (a terminal stops a program in the background that writes to it, where it is told to; a
+// thread that blocks the signal would write on).
 void writeInThread(std::FILE* stream) {
   FdCookie* cookie = cookieOf(stream);
-  if (cookie != nullptr) cookie->threaded = true;
+  struct stat info {};
+  if (cookie != nullptr && fstat(cookie->fd, &info) == 0 && !S_ISCHR(info.st_mode)) {
+    cookie->threaded = true;
+  }
 }
 
 // Everything outputOpen may leave behind goes: the stream, the temporary file, the folder.
