@@ -952,6 +952,25 @@ inline void leaveAt(const uint8_t* p) {
   if (!Input.stopped) Input.pos = p;
 }
 
+// A closing brace, the reader after it at p: true when the token loop ends there, with done and
+// the result r set: the group that the first brace opened has closed, and the document ends
+// there, or the mode has changed.
+inline bool closeEndsTokens(const uint8_t* p, bool& done, RtfResult& r) {
+  r = closeGroup();
+  if (r == RTF_OK && Reader.groups.empty()) {
+    leaveAt(p);
+    done = true;
+    r = endOfDocument();
+    return true;
+  }
+  if (Reader.mode != MODE_TEXT) {
+    leaveAt(p);
+    done = r != RTF_OK;
+    return true;
+  }
+  return false;
+}
+
 // The token loop: while the mode is MODE_TEXT and no byte is pushed back, the tokens of the
 // block are taken straight from it. Returns at the end of the block, when the mode changes, or
 // with the parse over (done set, the result returned); and after the token that reaches stop
@@ -985,18 +1004,7 @@ RtfResult takeTokens(bool& done, const uint8_t* stop) {
         break;
       case TOKEN_CLOSE:
         ++p;
-        r = closeGroup();
-        // The group that the first brace opened has closed: the document ends there.
-        if (r == RTF_OK && Reader.groups.empty()) {
-          leaveAt(p);
-          done = true;
-          return endOfDocument();
-        }
-        if (Reader.mode != MODE_TEXT) {
-          leaveAt(p);
-          done = r != RTF_OK;
-          return r;
-        }
+        if (closeEndsTokens(p, done, r)) return r;
         break;
       case TOKEN_CONTROL:
         if (const uint8_t* next = takeControl(p + 1, end, r)) {
@@ -1098,16 +1106,8 @@ RtfResult takeLexed(bool& done, size_t i, size_t* next) {
         r = openGroup();
         break;
       case LEXED_CLOSE:
-        r = closeGroup();
-        if (r == RTF_OK && Reader.groups.empty()) {
-          leaveAt(after);
-          done = true;
-          return endOfDocument();
-        }
-        if (Reader.mode != MODE_TEXT) {
-          leaveAt(after);
+        if (closeEndsTokens(after, done, r)) {
           *next = i + 1;
-          done = r != RTF_OK;
           return r;
         }
         break;
