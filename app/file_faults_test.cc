@@ -40,7 +40,8 @@ const std::string OLD_OUTPUT = "the user's old output, which must survive a fail
 // (no fault when kind is empty); counts, when not empty, is the file the library writes its
 // call counts to. TMPDIR is tmpdir.
 // errors, when given, receives standard error.
-// alsoInChild, when given, runs in the child first.
+// alsoInChild, when given, runs in the child first. Without threads (KALVEN_FAULT_NO_THREAD in
+// the environment) no thread can be made.
 RunResult runWithFault(const std::vector<std::string>& args, const std::string& dir,
                        const std::string& tmpdir, const std::string& kind, long n,
                        const std::string& error, const std::string& counts = "",
@@ -96,83 +97,98 @@ const Direction DIRECTIONS[] = {
 const char* const KINDS[] = {"open", "read", "write", "fsync", "close", "rename"};
 const char* const ERRORS[] = {"EIO", "ENOSPC", "EINTR"};
 
+// Both with the output's writer thread and without it (where none can be made, the writes are
+// made at once): the same calls, and the same outcome of each failure.
 TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) {
   int points = 0;
-  for (const Direction& d : DIRECTIONS) {
-    SCOPED_TRACE(d.name);
-    ScopedTempDir dir;
-    ScopedTempDir tmp;
-    const std::string input = dir.file(d.input);
-    const std::string output = dir.file(d.output);
-    writeFile(input, d.bytes);
-    writeFile(output, OLD_OUTPUT);
-    const std::vector<std::string> args = {d.flag, d.input, d.output};
-    const std::set<std::string> files = {d.input, d.output};
+  std::map<std::string, std::map<std::string, long>> threadedCounts;
+  for (const bool threads : {true, false}) {
+    SCOPED_TRACE(threads ? "a writer thread" : "no thread");
+    if (!threads) setenv("KALVEN_FAULT_NO_THREAD", "1", 1);
+    for (const Direction& d : DIRECTIONS) {
+      SCOPED_TRACE(d.name);
+      ScopedTempDir dir;
+      ScopedTempDir tmp;
+      const std::string input = dir.file(d.input);
+      const std::string output = dir.file(d.output);
+      writeFile(input, d.bytes);
+      writeFile(output, OLD_OUTPUT);
+      const std::vector<std::string> args = {d.flag, d.input, d.output};
+      const std::set<std::string> files = {d.input, d.output};
 
-    // The clean run: the new output, and how many calls of each kind the conversion makes.
-    const RunResult clean = runWithFault(args, dir.path(), tmp.path(), "", 0, "", dir.file("n"));
-    ASSERT_EQ(0, clean.exitCode) << clean.output;
-    ASSERT_EQ(RUNNING + DONE, clean.output);
-    const std::string fresh = readFile(output);
-    ASSERT_NE(OLD_OUTPUT, fresh);
-    const std::map<std::string, long> counts = readCounts(dir.file("n"));
-    std::filesystem::remove(dir.file("n"));
-    // The input, the temporary output, the staging file or the folder: each kind is used.
-    for (const char* kind : KINDS) EXPECT_GT(counts.at(kind), 0) << kind;
+      // The clean run: the new output, and how many calls of each kind the conversion makes.
+      const RunResult clean = runWithFault(args, dir.path(), tmp.path(), "", 0, "", dir.file("n"));
+      ASSERT_EQ(0, clean.exitCode) << clean.output;
+      ASSERT_EQ(RUNNING + DONE, clean.output);
+      const std::string fresh = readFile(output);
+      ASSERT_NE(OLD_OUTPUT, fresh);
+      const std::map<std::string, long> counts = readCounts(dir.file("n"));
+      std::filesystem::remove(dir.file("n"));
+      // The input, the temporary output, the staging file or the folder: each kind is used.
+      for (const char* kind : KINDS) EXPECT_GT(counts.at(kind), 0) << kind;
+      // One writer thread for the output, or an attempt at it; the same calls either way.
+      EXPECT_EQ(1, counts.at("thread"));
+      if (threads) {
+        threadedCounts[d.name] = counts;
+      } else {
+        EXPECT_EQ(threadedCounts[d.name], counts);
+      }
 
-    for (const char* kind : KINDS) {
-      for (long n = 1; n <= counts.at(kind); ++n) {
-        for (const char* error : ERRORS) {
-          SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n) + " " + error);
-          ++points;
-          writeFile(output, OLD_OUTPUT);
-          std::string errors;
-          const RunResult r =
-              runWithFault(args, dir.path(), tmp.path(), kind, n, error, "", &errors);
-          const std::string now = readFile(output);
-          EXPECT_LT(r.exitCode, 128) << "ended by a signal";
-          EXPECT_EQ(d.bytes, readFile(input));
-          EXPECT_TRUE(now == OLD_OUTPUT || now == fresh) << toHex(now.substr(0, 64));
-          // The last sync is the folder's, after the rename: the new output is in place, and
-          // a failure of it is said and is status 4.
-          const bool folderSync = std::string(kind) == "fsync" && n == counts.at("fsync");
-          if (folderSync && std::string(error) != "EINTR") {
-            EXPECT_EQ(4, r.exitCode);
-            EXPECT_EQ(fresh, now);
-            EXPECT_EQ(RUNNING + DONE, r.output);
-            EXPECT_EQ(std::string("kalven: ") + d.output +
-                          " is in place, but its folder could not be flushed to the disk: " +
-                          std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC) + "\n",
-                      errors);
-          } else {
-            // Only a clean end puts the new output in place, and only a failure keeps the old.
-            EXPECT_EQ(r.exitCode == 0, now == fresh) << r.exitCode;
+      for (const char* kind : KINDS) {
+        for (long n = 1; n <= counts.at(kind); ++n) {
+          for (const char* error : ERRORS) {
+            SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n) + " " + error);
+            ++points;
+            writeFile(output, OLD_OUTPUT);
+            std::string errors;
+            const RunResult r =
+                runWithFault(args, dir.path(), tmp.path(), kind, n, error, "", &errors);
+            const std::string now = readFile(output);
+            EXPECT_LT(r.exitCode, 128) << "ended by a signal";
+            EXPECT_EQ(d.bytes, readFile(input));
+            EXPECT_TRUE(now == OLD_OUTPUT || now == fresh) << toHex(now.substr(0, 64));
+            // The last sync is the folder's, after the rename: the new output is in place, and
+            // a failure of it is said and is status 4.
+            const bool folderSync = std::string(kind) == "fsync" && n == counts.at("fsync");
+            if (folderSync && std::string(error) != "EINTR") {
+              EXPECT_EQ(4, r.exitCode);
+              EXPECT_EQ(fresh, now);
+              EXPECT_EQ(RUNNING + DONE, r.output);
+              EXPECT_EQ(std::string("kalven: ") + d.output +
+                            " is in place, but its folder could not be flushed to the disk: " +
+                            std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC) + "\n",
+                        errors);
+            } else {
+              // Only a clean end puts the new output in place, and only a failure keeps the old.
+              EXPECT_EQ(r.exitCode == 0, now == fresh) << r.exitCode;
+            }
+            if (std::string(error) == "EINTR") {
+              // An interrupted call is repeated, never reported.
+              EXPECT_EQ(0, r.exitCode);
+              EXPECT_EQ(clean.output, r.output);
+            }
+            // A write, a sync or a rename that fails is never a clean end; a failed rename says
+            // why.
+            const bool mustFail = std::string(kind) == "write" || std::string(kind) == "rename" ||
+                                  std::string(kind) == "fsync";
+            if (mustFail && std::string(error) != "EINTR") {
+              EXPECT_NE(0, r.exitCode);
+            }
+            if (std::string(kind) == "rename" && std::string(error) != "EINTR") {
+              EXPECT_NE(std::string::npos,
+                        errors.find(std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC)))
+                  << errors;
+            }
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2 || r.exitCode == 3 || r.exitCode == 4)
+                << r.exitCode;
+            EXPECT_EQ(files, filesIn(dir.path()));
+            EXPECT_TRUE(filesIn(tmp.path()).empty());
           }
-          if (std::string(error) == "EINTR") {
-            // An interrupted call is repeated, never reported.
-            EXPECT_EQ(0, r.exitCode);
-            EXPECT_EQ(clean.output, r.output);
-          }
-          // A write, a sync or a rename that fails is never a clean end; a failed rename says
-          // why.
-          const bool mustFail = std::string(kind) == "write" || std::string(kind) == "rename" ||
-                                std::string(kind) == "fsync";
-          if (mustFail && std::string(error) != "EINTR") {
-            EXPECT_NE(0, r.exitCode);
-          }
-          if (std::string(kind) == "rename" && std::string(error) != "EINTR") {
-            EXPECT_NE(std::string::npos,
-                      errors.find(std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC)))
-                << errors;
-          }
-          EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2 || r.exitCode == 3 || r.exitCode == 4)
-              << r.exitCode;
-          EXPECT_EQ(files, filesIn(dir.path()));
-          EXPECT_TRUE(filesIn(tmp.path()).empty());
         }
       }
     }
   }
+  unsetenv("KALVEN_FAULT_NO_THREAD");
   std::printf("file fault points tried: %d\n", points);
 }
 
@@ -711,6 +727,35 @@ TEST(Surroundings, AnEndlessInputStopsOnceTheOutputCannotBeWritten) {
     EXPECT_EQ(std::string::npos, r.output.find("parsing rtf")) << "a report of a cut input";
   }
   EXPECT_EQ(std::set<std::string>{"big.rtf"}, filesIn(dir.path()));
+}
+
+// A write that fails stops the conversion a fixed number of blocks later, however the writer
+// thread ran: the same report lines every time, the first of the clean run's, and no more than
+// a few blocks' more than where the writes are made at once.
+TEST(Surroundings, AFailedWriteStopsTheConversionAtTheSamePlaceEveryTime) {
+  ScopedTempDir dir;
+  ScopedTempDir tmp;
+  writeFile(dir.file("in.doc"), reportingMemoDocument(4 << 20));
+  const std::vector<std::string> args = {"/d", "in.doc", "out.rtf"};
+  const RunResult clean = runKalven(args, dir.path());
+  ASSERT_EQ(3, clean.exitCode);
+  std::filesystem::remove(dir.file("out.rtf"));
+  const auto run = [&](bool threads) {
+    if (!threads) setenv("KALVEN_FAULT_NO_THREAD", "1", 1);
+    const RunResult r = runWithFault(args, dir.path(), tmp.path(), "write", 5, "ENOSPC");
+    unsetenv("KALVEN_FAULT_NO_THREAD");
+    EXPECT_EQ(4, r.exitCode);
+    // Up to the end line: the clean run's lines up to where it stopped.
+    const std::string lines = r.output.substr(0, r.output.rfind("\nERROR : the output"));
+    EXPECT_EQ(0, clean.output.compare(0, lines.size(), lines));
+    EXPECT_LT(lines.size(), clean.output.size() / 2);
+    return lines;
+  };
+  const std::string once = run(false);
+  const std::string threaded = run(true);
+  EXPECT_LE(once.size(), threaded.size());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(threaded, run(true)) << i;
+  EXPECT_EQ((std::set<std::string>{"in.doc"}), filesIn(dir.path()));
 }
 
 TEST(Surroundings, AnInputThatCannotBeReadIsStatus4AndReplacesNothing) {
