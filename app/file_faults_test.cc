@@ -97,7 +97,7 @@ const Direction DIRECTIONS[] = {
 const char* const KINDS[] = {"open", "read", "write", "fsync", "close", "rename"};
 const char* const ERRORS[] = {"EIO", "ENOSPC", "EINTR"};
 
-// Both with the input's read-ahead thread and the output's writer thread and without them
+// Both with the output's writer thread and the input's read-ahead thread and without them
 // (where none can be made, the reads and writes are made at once): the same calls, and the same
 // outcome of each failure.
 TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) {
@@ -127,10 +127,10 @@ TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) 
       std::filesystem::remove(dir.file("n"));
       // The input, the temporary output, the staging file or the folder: each kind is used.
       for (const char* kind : KINDS) EXPECT_GT(counts.at(kind), 0) << kind;
-      // A read-ahead thread for the input and a writer thread for the output, or an attempt at
-      // each; the same calls either way, but for the read of the end that the read-ahead thread
-      // does not repeat.
-      EXPECT_EQ(2, counts.at("thread"));
+      // A writer thread for the output and, for a Memo document, a read-ahead thread for the
+      // input, or an attempt at each; the same calls either way, but for the read of the end
+      // that the read-ahead thread does not repeat.
+      EXPECT_EQ(std::string(d.flag) == "/d" ? 2 : 1, counts.at("thread"));
       if (threads) {
         threadedCounts[d.name] = counts;
       } else {

@@ -342,9 +342,9 @@ ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-// The read-ahead thread of an input that is a regular file. From the first fileRead on, the
-// thread reads the file in order into a ring of HELPER_SLOTS slots while the conversion takes the
-// bytes of the slots before; it stops at the end or at the first failed read, which the
+// The read-ahead thread of an input that is a regular file (fileReadAhead). From the next fileRead
+// on, the thread reads the file in order into a ring of HELPER_SLOTS slots while the conversion
+// takes the bytes of the slots before; it stops at the end or at the first failed read, which the
 // conversion meets where the bytes before it end, as with a read of its own.
 
 struct ReadAhead : HelperThread {
@@ -509,18 +509,6 @@ void setError(int* error, int value) {
 std::FILE* openedStream(int fd, const char* mode, int* error) {
   std::FILE* stream = fd >= 0 ? streamOf(fd, mode) : nullptr;
   if (stream == nullptr) setError(error, errno);
-  return stream;
-}
-
-// An input that is a regular file is read ahead by a thread from its first fileRead on (a pipe
-// or a terminal is read as the conversion asks: a thread that blocks the signals would not be
-// stopped by a terminal that a program in the background reads). Returns stream.
-std::FILE* readAheadIfFile(std::FILE* stream) {
-  FdCookie* cookie = stream != nullptr ? cookieOf(stream) : nullptr;
-  struct stat info {};
-  if (cookie != nullptr && fstat(cookie->fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    cookie->readsAhead = true;
-  }
   return stream;
 }
 
@@ -822,7 +810,7 @@ std::FILE* fileOpenInput(const char* name, int* error) {
     setError(error, reason);
     return nullptr;
   }
-  return readAheadIfFile(openedStream(fd, "rb", error));
+  return openedStream(fd, "rb", error);
 }
 
 bool fileSameFile(const char* first, const char* second) {
@@ -860,7 +848,7 @@ bool fileIsOnStandardStream(StandardStream stream, const char* name) {
 }
 
 std::FILE* fileOpenStandardInput(int* error) {
-  return readAheadIfFile(openedStream(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), "rb", error));
+  return openedStream(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0), "rb", error);
 }
 
 // The streams are the system's descriptors behind fopencookie, and a seek reaches lseek, which
@@ -904,6 +892,17 @@ size_t fileRead(std::FILE* stream, void* bytes, size_t size) {
     cookie->failNextRead = 0;
   }
   return done;
+}
+
+// A pipe or a terminal is read as the conversion asks: a thread that blocks the signals would
+// not be stopped by a terminal that a program in the background reads.
+void fileReadAhead(std::FILE* stream) {
+  FdCookie* cookie = cookieOf(stream);
+  struct stat info {};
+  if (cookie != nullptr && cookie->reader == nullptr && fstat(cookie->fd, &info) == 0 &&
+      S_ISREG(info.st_mode)) {
+    cookie->readsAhead = true;
+  }
 }
 
 std::FILE* fileOpenStaging(int* error) {
