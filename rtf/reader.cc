@@ -729,15 +729,75 @@ inline RtfResult takeTextByte(uint8_t c) {
   return emitTextByte(c);
 }
 
+// The control word or symbol of length letters at text, with its parameter, where no character
+// is pending and no fallback is to be skipped: the quick kinds acted on here, as actOnControl
+// and actOnKeyword would (a property or character row does the same in the font table's names).
+// Returns false, having done nothing, for a kind that actOnKeyword takes.
+[[gnu::always_inline]] inline bool actQuickly(const char* text, size_t letters,
+                                              const ControlScan& scan, const uint8_t*& q,
+                                              const uint8_t* end, RtfResult& r) {
+  const QuickKeyword* entry;
+  const QuickKind kind = quickKindAt(text, letters, entry);
+  if (kind == QUICK_OTHER) return false;
+  if (kind == QUICK_HEX) {
+    if (end - q < 2 || Reader.destination == DEST_SKIP || Hex.hexDigitsLeft != 2 ||
+        Reader.discardEscape) {
+      return false;
+    }
+    const int high = hexDigitValue(q[0]);
+    const int low = hexDigitValue(q[1]);
+    if ((high | low) < 0) return false;
+    Reader.wordHasParam = 0;
+    Reader.skipIfUnknown = 0;
+    q += 2;
+    r = emitTextByte(static_cast<uint8_t>(high * 16 + low));
+    return true;
+  }
+  const uint32_t value = scan.negative ? 0u - scan.value : scan.value;
+  if (scan.hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
+  Reader.wordHasParam = scan.hasParam;
+  if (kind == QUICK_UNKNOWN) {
+    if (Reader.skipIfUnknown) [[unlikely]] {
+      Reader.destination = DEST_SKIP;
+      Reader.skipIfUnknown = 0;
+    }
+    return true;
+  }
+  Reader.skipIfUnknown = 0;
+  if (kind == QUICK_CHARACTER) {
+    r = emitChar(static_cast<uint8_t>(entry->value));
+    return true;
+  }
+  if (Reader.destination == DEST_SKIP) return true;
+  const auto param = static_cast<int16_t>(static_cast<uint16_t>(value));
+  const int16_t stored = entry->forceDefault || !scan.hasParam ? entry->value : param;
+  uint8_t* const field = reinterpret_cast<uint8_t*>(static_cast<GroupState*>(&Reader)) + entry->field;
+  if (kind == QUICK_PROPERTY_BYTE) {
+    *field = static_cast<uint8_t>(stored);
+  } else {
+    std::memcpy(field, &stored, sizeof stored);
+  }
+  return true;
+}
+
 // A control word or symbol that lies whole in [p, end), p just after its backslash, scanned
-// and acted on; the result in r and the first byte after it returned. nullptr when it reaches
-// the end of the span or a CR or 0x1A, which the general scan takes.
-const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
+// and acted on; the result in r and the first byte after it returned, with quick set where it
+// was acted on quickly (actQuickly), which changes neither the mode nor the input. nullptr when
+// it reaches the end of the span or a CR or 0x1A, which the general scan takes.
+[[gnu::always_inline]] inline const uint8_t* takeControl(const uint8_t* p, const uint8_t* end,
+                                                         RtfResult& r, bool& quick) {
+  quick = false;
   if (p == end) return nullptr;
   const char* const text = reinterpret_cast<const char*>(p);
+  const bool noWaiting = (Reader.pending | Reader.fallbackLeft) == 0;
   if (!LETTERS[*p]) {
     if (*p == CR || *p == END_OF_FILE_BYTE) return nullptr;
     ControlScan scan{SCAN_FIRST, false, false, 1, 0, text, {}};
+    const uint8_t* q = p + 1;
+    if (noWaiting && actQuickly(text, 1, scan, q, end, r)) [[likely]] {
+      quick = true;
+      return q;
+    }
     r = actOnControl(scan, findKeywordAt(text, 1));
     return p + 1;
   }
@@ -758,6 +818,10 @@ const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
   }
   if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return nullptr;
   if (*q == ' ') ++q;
+  if (letters <= 8 && noWaiting && actQuickly(text, letters, scan, q, end, r)) [[likely]] {
+    quick = true;
+    return q;
+  }
   r = actOnControl(scan, findKeywordAt(text, letters));
   return q;
 }
@@ -811,9 +875,12 @@ RtfResult takeTokens(bool& done) {
           return r;
         }
         break;
-      case TOKEN_CONTROL:
-        if (const uint8_t* next = takeControl(p + 1, end, r)) {
+      case TOKEN_CONTROL: {
+        bool quick;
+        if (const uint8_t* next = takeControl(p + 1, end, r, quick)) {
           p = next;
+          if (quick) [[likely]]
+            break;
         } else {
           // Cut by the end of the block or by a byte the reading rules change.
           Input.pos = p + 1;
@@ -835,6 +902,7 @@ RtfResult takeTokens(bool& done) {
           return r;
         }
         break;
+      }
       case TOKEN_DROPPED:
         ++p;
         continue;
