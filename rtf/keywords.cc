@@ -522,7 +522,6 @@ constexpr bool namesFitTheKey() {
 static_assert(namesFitTheKey());
 static_assert(KEY_BYTES <= MAX_WORD_LETTERS, "a kept word has KEY_BYTES readable");
 
-
 uint8_t* blockBase(uint8_t block) {
   switch (block) {
     case BLOCK_CHAR:

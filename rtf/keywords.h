@@ -149,9 +149,9 @@ enum QuickKind : uint8_t {
   QUICK_OTHER = 5,           // any other row: actOnKeyword
 };
 struct QuickKeyword {
-  uint64_t key;          // the name as the first number of its key; 0 for none and for longer names
-  int16_t value;         // the property's default value, or the character
-  int16_t row;           // the row of KEYWORD_TABLE
+  uint64_t key;   // the name as the first number of its key; 0 for none and for longer names
+  int16_t value;  // the property's default value, or the character
+  int16_t row;    // the row of KEYWORD_TABLE
   QuickKind kind;
   uint8_t forceDefault;  // the property takes its default value even with a parameter
   uint8_t field;         // the property's field, as its offset in GroupState
@@ -164,11 +164,20 @@ extern const std::array<QuickKeyword, KEYWORD_COUNT + 1> QUICK_KEYWORDS;
 // The entry of the word of length (1 to 8) bytes at text, of which eight must be readable:
 // QUICK_KEYWORDS[0]'s kind where it is no keyword.
 [[gnu::always_inline]] inline QuickKind quickKindAt(const char* text, size_t length,
-                                                   const QuickKeyword*& entry) {
+                                                    const QuickKeyword*& entry) {
   uint64_t word;
   std::memcpy(&word, text, 8);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  word &= ~uint64_t{0} >> (64 - 8 * length);
+  static constexpr uint64_t LOW_BYTES[9] = {0,
+                                            0xFF,
+                                            0xFFFF,
+                                            0xFFFFFF,
+                                            0xFFFFFFFF,
+                                            0xFFFFFFFFFF,
+                                            0xFFFFFFFFFFFF,
+                                            0xFFFFFFFFFFFFFF,
+                                            0xFFFFFFFFFFFFFFFF};
+  word &= LOW_BYTES[length];
   entry = &QUICK_KEYWORDS[KEYWORD_SLOTS[keywordSlot(word)]];
   return entry->key == word ? entry->kind : QUICK_UNKNOWN;
 }

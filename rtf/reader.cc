@@ -729,12 +729,13 @@ inline RtfResult takeTextByte(uint8_t c) {
   return emitTextByte(c);
 }
 
-// The control word or symbol of length letters at text, with its parameter, where no character
-// is pending and no fallback is to be skipped: the quick kinds acted on here, as actOnControl
-// and actOnKeyword would (a property or character row does the same in the font table's names).
-// Returns false, having done nothing, for a kind that actOnKeyword takes.
-[[gnu::always_inline]] inline bool actQuickly(const char* text, size_t letters,
-                                              const ControlScan& scan, const uint8_t*& q,
+// The control word or symbol of length letters (1 to 8) at text, with its parameter (negative,
+// the digits' value, hasParam), where no character is pending and no fallback is to be skipped:
+// the quick kinds acted on here, as actOnControl and actOnKeyword would (a property or character
+// row does the same in the font table's names), with q past a \' escape's digits. Returns
+// false, having done nothing, for a word that actOnKeyword takes.
+[[gnu::always_inline]] inline bool actQuickly(const char* text, size_t letters, bool negative,
+                                              uint32_t digits, bool hasParam, const uint8_t*& q,
                                               const uint8_t* end, RtfResult& r) {
   const QuickKeyword* entry;
   const QuickKind kind = quickKindAt(text, letters, entry);
@@ -753,9 +754,9 @@ inline RtfResult takeTextByte(uint8_t c) {
     r = emitTextByte(static_cast<uint8_t>(high * 16 + low));
     return true;
   }
-  const uint32_t value = scan.negative ? 0u - scan.value : scan.value;
-  if (scan.hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
-  Reader.wordHasParam = scan.hasParam;
+  const uint32_t value = negative ? 0u - digits : digits;
+  if (hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
+  Reader.wordHasParam = hasParam;
   if (kind == QUICK_UNKNOWN) {
     if (Reader.skipIfUnknown) [[unlikely]] {
       Reader.destination = DEST_SKIP;
@@ -770,8 +771,9 @@ inline RtfResult takeTextByte(uint8_t c) {
   }
   if (Reader.destination == DEST_SKIP) return true;
   const auto param = static_cast<int16_t>(static_cast<uint16_t>(value));
-  const int16_t stored = entry->forceDefault || !scan.hasParam ? entry->value : param;
-  uint8_t* const field = reinterpret_cast<uint8_t*>(static_cast<GroupState*>(&Reader)) + entry->field;
+  const int16_t stored = entry->forceDefault || !hasParam ? entry->value : param;
+  uint8_t* const field =
+      reinterpret_cast<uint8_t*>(static_cast<GroupState*>(&Reader)) + entry->field;
   if (kind == QUICK_PROPERTY_BYTE) {
     *field = static_cast<uint8_t>(stored);
   } else {
@@ -789,15 +791,20 @@ inline RtfResult takeTextByte(uint8_t c) {
   quick = false;
   if (p == end) return nullptr;
   const char* const text = reinterpret_cast<const char*>(p);
-  const bool noWaiting = (Reader.pending | Reader.fallbackLeft) == 0;
+  const bool noneWaits = (Reader.pending | Reader.fallbackLeft) == 0;
+  ControlScan scan;  // only for actOnControl: its letters are read at text
   if (!LETTERS[*p]) {
     if (*p == CR || *p == END_OF_FILE_BYTE) return nullptr;
-    ControlScan scan{SCAN_FIRST, false, false, 1, 0, text, {}};
     const uint8_t* q = p + 1;
-    if (noWaiting && actQuickly(text, 1, scan, q, end, r)) [[likely]] {
+    if (noneWaits && actQuickly(text, 1, false, 0, false, q, end, r)) [[likely]] {
       quick = true;
       return q;
     }
+    scan.stage = SCAN_FIRST;
+    scan.text = text;
+    scan.negative = scan.hasParam = false;
+    scan.length = 1;
+    scan.value = 0;
     r = actOnControl(scan, findKeywordAt(text, 1));
     return p + 1;
   }
@@ -805,23 +812,25 @@ inline RtfResult takeTextByte(uint8_t c) {
   while (LETTERS[*q]) ++q;  // *end is no letter
   if (q == end) return nullptr;
   const size_t letters = static_cast<size_t>(q - p);
-  ControlScan scan{
-      SCAN_DIGITS, false, false, static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS)),
-      0,           text,  {}};
-  if (*q == '-') {
-    scan.negative = true;
-    ++q;
-  }
-  for (; isDigit(*q); ++q) {  // nor a digit
-    scan.hasParam = true;
-    scan.value = scan.value * 10 + static_cast<uint32_t>(*q - '0');
-  }
+  const bool negative = *q == '-';
+  q += negative;
+  const uint8_t* const digits = q;
+  uint32_t value = 0;
+  for (; isDigit(*q); ++q) value = value * 10 + static_cast<uint32_t>(*q - '0');  // nor a digit
   if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return nullptr;
-  if (*q == ' ') ++q;
-  if (letters <= 8 && noWaiting && actQuickly(text, letters, scan, q, end, r)) [[likely]] {
+  const bool hasParam = q != digits;
+  q += *q == ' ';
+  if (letters <= 8 && noneWaits && actQuickly(text, letters, negative, value, hasParam, q, end, r))
+      [[likely]] {
     quick = true;
     return q;
   }
+  scan.stage = SCAN_DIGITS;
+  scan.text = text;
+  scan.negative = negative;
+  scan.hasParam = hasParam;
+  scan.length = static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS));
+  scan.value = value;
   r = actOnControl(scan, findKeywordAt(text, letters));
   return q;
 }
