@@ -383,6 +383,24 @@ namespace {
   Reader.textRoute = route;
 }
 
+// Of what the text route depends on, a group saves the font, the font table part and the list
+// label; the font sets and the default font stay as they are. The route is kept up to date
+// wherever one of them changes, so a closing brace changes it only where the group changed one
+// of those.
+inline bool routeStays(const GroupState& saved) {
+  return saved.font == Reader.font && saved.fontTable == Reader.fontTable &&
+         saved.listLabel == Reader.listLabel;
+}
+
+// The state a group saved, restored at its closing brace (which the caller then pops).
+[[gnu::always_inline]] inline void restoreGroup(const GroupState& saved, bool routeStays) {
+  static_cast<GroupState&>(Reader) = saved;
+  Reader.fallbackLeft = 0;
+  Reader.pending = 0;
+  if (!routeStays) refreshTextRoute();
+  --Reader.groupDepth;
+}
+
 // The character set of the text's bytes: the current font's where the font table declares one
 // and the document's set is translated, otherwise the document's.
 Charset textCharset() {
@@ -709,6 +727,20 @@ constexpr std::array<bool, 256> buildLetters() {
 }
 constexpr std::array<bool, 256> LETTERS = buildLetters();
 
+// A closing brace where the stack is flat and holds another state, the saved state leaves the
+// destination, the text route and the mode as they are: closed as closeGroup would, returning
+// true; else false, having done nothing.
+[[gnu::always_inline]] inline bool closeGroupQuickly() {
+  const GroupState* const saved = Reader.groups.flatTopAboveOthers();
+  if (saved == nullptr || !routeStays(*saved) || saved->destination != Reader.destination ||
+      saved->mode != MODE_TEXT) {
+    return false;
+  }
+  restoreGroup(*saved, true);
+  Reader.groups.pop();
+  return true;
+}
+
 // A run of text from first (not a run stop) to the next run stop, handed on whole (after the
 // trail byte of a lead byte, a '?', or the fallback bytes of a \uN that are still to be
 // skipped). Returns the run stop.
@@ -732,27 +764,32 @@ inline RtfResult takeTextByte(uint8_t c) {
 // The control word or symbol of length letters (1 to 8) at text, with its parameter (negative,
 // the digits' value, hasParam), where no character is pending and no fallback is to be skipped:
 // the quick kinds acted on here, as actOnControl and actOnKeyword would (a property or character
-// row does the same in the font table's names), with q past a \' escape's digits. Returns
-// false, having done nothing, for a word that actOnKeyword takes.
-[[gnu::always_inline]] inline bool actQuickly(const char* text, size_t letters, bool negative,
-                                              uint32_t digits, bool hasParam, const uint8_t*& q,
-                                              const uint8_t* end, RtfResult& r) {
+// row does the same in the font table's names), with q past a \' escape's digits.
+enum QuickTaken : uint8_t {
+  NOT_TAKEN = 0,    // nothing done: actOnKeyword takes the word
+  TAKEN_QUIETLY,    // acted on without a character: no result, and the writer cannot stop
+  TAKEN_WITH_TEXT,  // a character handed on, with its result in r
+};
+[[gnu::always_inline]] inline QuickTaken actQuickly(const char* text, size_t letters, bool negative,
+                                                    uint32_t digits, bool hasParam,
+                                                    const uint8_t*& q, const uint8_t* end,
+                                                    RtfResult& r) {
   const QuickKeyword* entry;
   const QuickKind kind = quickKindAt(text, letters, entry);
-  if (kind == QUICK_OTHER) return false;
+  if (kind == QUICK_OTHER) return NOT_TAKEN;
   if (kind == QUICK_HEX) {
     if (end - q < 2 || Reader.destination == DEST_SKIP || Hex.hexDigitsLeft != 2 ||
         Reader.discardEscape) {
-      return false;
+      return NOT_TAKEN;
     }
     const int high = hexDigitValue(q[0]);
     const int low = hexDigitValue(q[1]);
-    if ((high | low) < 0) return false;
+    if ((high | low) < 0) return NOT_TAKEN;
     Reader.wordHasParam = 0;
     Reader.skipIfUnknown = 0;
     q += 2;
     r = emitTextByte(static_cast<uint8_t>(high * 16 + low));
-    return true;
+    return TAKEN_WITH_TEXT;
   }
   const uint32_t value = negative ? 0u - digits : digits;
   if (hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
@@ -762,14 +799,14 @@ inline RtfResult takeTextByte(uint8_t c) {
       Reader.destination = DEST_SKIP;
       Reader.skipIfUnknown = 0;
     }
-    return true;
+    return TAKEN_QUIETLY;
   }
   Reader.skipIfUnknown = 0;
   if (kind == QUICK_CHARACTER) {
     r = emitChar(static_cast<uint8_t>(entry->value));
-    return true;
+    return TAKEN_WITH_TEXT;
   }
-  if (Reader.destination == DEST_SKIP) return true;
+  if (Reader.destination == DEST_SKIP) return TAKEN_QUIETLY;
   const auto param = static_cast<int16_t>(static_cast<uint16_t>(value));
   const int16_t stored = entry->forceDefault || !hasParam ? entry->value : param;
   uint8_t* const field =
@@ -779,7 +816,7 @@ inline RtfResult takeTextByte(uint8_t c) {
   } else {
     std::memcpy(field, &stored, sizeof stored);
   }
-  return true;
+  return TAKEN_QUIETLY;
 }
 
 // A control word or symbol that lies whole in [p, end), p just after its backslash, scanned
@@ -787,8 +824,8 @@ inline RtfResult takeTextByte(uint8_t c) {
 // was acted on quickly (actQuickly), which changes neither the mode nor the input. nullptr when
 // it reaches the end of the span or a CR or 0x1A, which the general scan takes.
 [[gnu::always_inline]] inline const uint8_t* takeControl(const uint8_t* p, const uint8_t* end,
-                                                         RtfResult& r, bool& quick) {
-  quick = false;
+                                                         RtfResult& r, QuickTaken& quick) {
+  quick = NOT_TAKEN;
   if (p == end) return nullptr;
   const char* const text = reinterpret_cast<const char*>(p);
   const bool noneWaits = (Reader.pending | Reader.fallbackLeft) == 0;
@@ -796,9 +833,10 @@ inline RtfResult takeTextByte(uint8_t c) {
   if (!LETTERS[*p]) {
     if (*p == CR || *p == END_OF_FILE_BYTE) return nullptr;
     const uint8_t* q = p + 1;
-    if (noneWaits && actQuickly(text, 1, false, 0, false, q, end, r)) [[likely]] {
-      quick = true;
-      return q;
+    if (noneWaits) [[likely]] {
+      quick = actQuickly(text, 1, false, 0, false, q, end, r);
+      if (quick != NOT_TAKEN) [[likely]]
+        return q;
     }
     scan.stage = SCAN_FIRST;
     scan.text = text;
@@ -820,10 +858,10 @@ inline RtfResult takeTextByte(uint8_t c) {
   if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return nullptr;
   const bool hasParam = q != digits;
   q += *q == ' ';
-  if (letters <= 8 && noneWaits && actQuickly(text, letters, negative, value, hasParam, q, end, r))
-      [[likely]] {
-    quick = true;
-    return q;
+  if (letters <= 8 && noneWaits) [[likely]] {
+    quick = actQuickly(text, letters, negative, value, hasParam, q, end, r);
+    if (quick != NOT_TAKEN) [[likely]]
+      return q;
   }
   scan.stage = SCAN_DIGITS;
   scan.text = text;
@@ -868,9 +906,13 @@ RtfResult takeTokens(bool& done) {
       case TOKEN_OPEN:
         ++p;
         r = openGroup();
+        if (r == RTF_OK) [[likely]]
+          continue;  // nothing the writer does
         break;
       case TOKEN_CLOSE:
         ++p;
+        if (closeGroupQuickly()) [[likely]]
+          continue;
         r = closeGroup();
         // The group that the first brace opened has closed: the document ends there.
         if (r == RTF_OK && Reader.groups.empty()) {
@@ -885,11 +927,11 @@ RtfResult takeTokens(bool& done) {
         }
         break;
       case TOKEN_CONTROL: {
-        bool quick;
+        QuickTaken quick;
         if (const uint8_t* next = takeControl(p + 1, end, r, quick)) {
           p = next;
-          if (quick) [[likely]]
-            break;
+          if (quick == TAKEN_QUIETLY) continue;
+          if (quick == TAKEN_WITH_TEXT) break;
         } else {
           // Cut by the end of the block or by a byte the reading rules change.
           Input.pos = p + 1;
@@ -1045,16 +1087,7 @@ RtfResult closeGroup() {
   if (Reader.groups.empty()) return RTF_ERR_UNMATCHED_CLOSE;
   const Destination closing = Reader.destination;
   const GroupState& saved = Reader.groups.top();
-  // Of what the text route depends on, a group saves the font, the font table part and the list
-  // label; the font sets and the default font stay as they are. The route is kept up to date
-  // wherever one of them changes, so it changes here only where the group changed one of those.
-  const bool routeStays = saved.font == Reader.font && saved.fontTable == Reader.fontTable &&
-                          saved.listLabel == Reader.listLabel;
-  static_cast<GroupState&>(Reader) = saved;
-  Reader.fallbackLeft = 0;
-  Reader.pending = 0;
-  if (!routeStays) refreshTextRoute();
-  --Reader.groupDepth;
+  restoreGroup(saved, routeStays(saved));
   // The state is restored: the saved one goes last, so that nothing is kept across its pop.
   if (closing != Reader.destination) [[unlikely]] {
     Reader.groups.pop();

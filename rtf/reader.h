@@ -222,6 +222,11 @@ class GroupStack {
   bool empty() const { return block_ == nullptr && flatCount_ == 0; }
   // The state the innermost open group saved; the stack must not be empty.
   const GroupState& top() const { return block_ == nullptr ? flat_[flatCount_ - 1] : top_; }
+  // The same where the stack is flat and holds more than one state, else nullptr: a pop then
+  // only counts one less and leaves the stack flat and not empty.
+  const GroupState* flatTopAboveOthers() const {
+    return block_ == nullptr && flatCount_ > 1 ? &flat_[flatCount_ - 1] : nullptr;
+  }
   void pop() {
     if (block_ == nullptr) [[likely]] {
       --flatCount_;
