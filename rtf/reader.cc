@@ -761,8 +761,8 @@ inline RtfResult takeTextByte(uint8_t c) {
   return emitTextByte(c);
 }
 
-// The control word or symbol of length letters (1 to 8) at text, with its parameter (negative,
-// the digits' value, hasParam), where no character is pending and no fallback is to be skipped:
+// The control word or symbol of length letters (1 to 8) at text, with its parameter of no sign
+// (the digits' value, hasParam), where no character is pending and no fallback is to be skipped:
 // the quick kinds acted on here, as actOnControl and actOnKeyword would (a property or character
 // row does the same in the font table's names), with q past a \' escape's digits.
 enum QuickTaken : uint8_t {
@@ -770,7 +770,7 @@ enum QuickTaken : uint8_t {
   TAKEN_QUIETLY,    // acted on without a character: no result, and the writer cannot stop
   TAKEN_WITH_TEXT,  // a character handed on, with its result in r
 };
-[[gnu::always_inline]] inline QuickTaken actQuickly(const char* text, size_t letters, bool negative,
+[[gnu::always_inline]] inline QuickTaken actQuickly(const char* text, size_t letters,
                                                     uint32_t digits, bool hasParam,
                                                     const uint8_t*& q, const uint8_t* end,
                                                     RtfResult& r) {
@@ -791,7 +791,7 @@ enum QuickTaken : uint8_t {
     r = emitTextByte(static_cast<uint8_t>(high * 16 + low));
     return TAKEN_WITH_TEXT;
   }
-  const uint32_t value = negative ? 0u - digits : digits;
+  const uint32_t value = digits;  // taken modulo 2^32, as every parameter
   if (hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
   Reader.wordHasParam = hasParam;
   if (kind == QUICK_UNKNOWN) {
@@ -820,26 +820,17 @@ enum QuickTaken : uint8_t {
 }
 
 // A control word or symbol that lies whole in [p, end), p just after its backslash, scanned
-// and acted on; the result in r and the first byte after it returned, with quick set where it
-// was acted on quickly (actQuickly), which changes neither the mode nor the input. nullptr when
-// it reaches the end of the span or a CR or 0x1A, which the general scan takes.
-[[gnu::always_inline]] inline const uint8_t* takeControl(const uint8_t* p, const uint8_t* end,
-                                                         RtfResult& r, QuickTaken& quick) {
-  quick = NOT_TAKEN;
+// and acted on; the result in r and the first byte after it returned. nullptr when it reaches
+// the end of the span or a CR or 0x1A, which the general scan takes.
+[[gnu::noinline]] const uint8_t* takeAnyControl(const uint8_t* p, const uint8_t* end,
+                                                RtfResult& r) {
   if (p == end) return nullptr;
   const char* const text = reinterpret_cast<const char*>(p);
-  const bool noneWaits = (Reader.pending | Reader.fallbackLeft) == 0;
-  ControlScan scan;  // only for actOnControl: its letters are read at text
+  ControlScan scan;  // its letters are read at text
+  scan.text = text;
   if (!LETTERS[*p]) {
     if (*p == CR || *p == END_OF_FILE_BYTE) return nullptr;
-    const uint8_t* q = p + 1;
-    if (noneWaits) [[likely]] {
-      quick = actQuickly(text, 1, false, 0, false, q, end, r);
-      if (quick != NOT_TAKEN) [[likely]]
-        return q;
-    }
     scan.stage = SCAN_FIRST;
-    scan.text = text;
     scan.negative = scan.hasParam = false;
     scan.length = 1;
     scan.value = 0;
@@ -850,27 +841,66 @@ enum QuickTaken : uint8_t {
   while (LETTERS[*q]) ++q;  // *end is no letter
   if (q == end) return nullptr;
   const size_t letters = static_cast<size_t>(q - p);
-  const bool negative = *q == '-';
-  q += negative;
-  const uint8_t* const digits = q;
-  uint32_t value = 0;
-  for (; isDigit(*q); ++q) value = value * 10 + static_cast<uint32_t>(*q - '0');  // nor a digit
-  if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return nullptr;
-  const bool hasParam = q != digits;
-  q += *q == ' ';
-  if (letters <= 8 && noneWaits) [[likely]] {
-    quick = actQuickly(text, letters, negative, value, hasParam, q, end, r);
-    if (quick != NOT_TAKEN) [[likely]]
-      return q;
-  }
   scan.stage = SCAN_DIGITS;
-  scan.text = text;
-  scan.negative = negative;
-  scan.hasParam = hasParam;
+  scan.negative = *q == '-';
+  q += scan.negative;
+  const uint8_t* const digits = q;
+  scan.value = 0;
+  for (; isDigit(*q); ++q)
+    scan.value = scan.value * 10 + static_cast<uint32_t>(*q - '0');  // nor a digit
+  if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return nullptr;
+  scan.hasParam = q != digits;
+  q += *q == ' ';
   scan.length = static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS));
-  scan.value = value;
   r = actOnControl(scan, findKeywordAt(text, letters));
   return q;
+}
+
+// What a byte is to the quick scan of a control word.
+constexpr uint8_t CONTROL_LETTER = 1;
+constexpr uint8_t CONTROL_SPACE = 2;      // the delimiter that the word takes with it
+constexpr uint8_t CONTROL_OTHER_WAY = 4;  // a minus sign, CR, 0x1A, NUL (and the 0 after the block)
+constexpr std::array<uint8_t, 256> buildControlBytes() {
+  std::array<uint8_t, 256> bytes{};
+  for (int c = 0; c < 256; ++c) bytes[c] = LETTERS[c] ? CONTROL_LETTER : 0;
+  bytes[' '] = CONTROL_SPACE;
+  for (uint8_t c : {uint8_t{'-'}, CR, END_OF_FILE_BYTE, NUL}) bytes[c] = CONTROL_OTHER_WAY;
+  return bytes;
+}
+constexpr std::array<uint8_t, 256> CONTROL_BYTES = buildControlBytes();
+
+// The same, where it is quickly done: a control symbol, or a word of up to eight letters with
+// a parameter of no sign, where nothing is pending and no fallback is to be skipped, whose row
+// actQuickly takes. quick says how it was taken; the rest goes to takeAnyControl.
+[[gnu::always_inline]] inline const uint8_t* takeControl(const uint8_t* p, const uint8_t* end,
+                                                         RtfResult& r, QuickTaken& quick) {
+  quick = NOT_TAKEN;
+  if ((Reader.pending | Reader.fallbackLeft) == 0) [[likely]] {
+    const char* const text = reinterpret_cast<const char*>(p);
+    const uint8_t first = CONTROL_BYTES[*p];  // the 0 at end goes the other way
+    if (first & CONTROL_LETTER) {
+      const uint8_t* q = p + 1;
+      while (CONTROL_BYTES[*q] & CONTROL_LETTER) ++q;  // *end is no letter
+      const size_t letters = static_cast<size_t>(q - p);
+      const uint8_t* const digits = q;
+      uint32_t value = 0;
+      for (; isDigit(*q); ++q) value = value * 10 + static_cast<uint32_t>(*q - '0');  // nor a digit
+      const uint8_t delimiter = CONTROL_BYTES[*q];
+      if (letters <= 8 && !(delimiter & CONTROL_OTHER_WAY)) [[likely]] {
+        const bool hasParam = q != digits;
+        q += delimiter == CONTROL_SPACE;
+        quick = actQuickly(text, letters, value, hasParam, q, end, r);
+        if (quick != NOT_TAKEN) [[likely]]
+          return q;
+      }
+    } else if (!(first & CONTROL_OTHER_WAY)) {
+      const uint8_t* q = p + 1;
+      quick = actQuickly(text, 1, 0, false, q, end, r);
+      if (quick != NOT_TAKEN) [[likely]]
+        return q;
+    }
+  }
+  return takeAnyControl(p, end, r);
 }
 
 // Where the token loop leaves the block, unless the writer has stopped the reading (which puts
@@ -984,6 +1014,8 @@ RtfResult takeTokens(bool& done) {
         endInput();
         done = true;
         return Reader.groups.empty() ? RTF_OK : RTF_ERR_UNCLOSED_GROUP;
+      default:
+        __builtin_unreachable();  // every byte has its kind
     }
     if (r != RTF_OK || Input.stopped) [[unlikely]] {
       // An error, or the writer has stopped the reading: the general path meets the end.
