@@ -39,7 +39,12 @@ static_assert(STATE_BYTES < COUNTED, "a record counts its pairs in seven bits");
 static_assert(STATE_BYTES <= 256, "an offset in the state is one byte");
 static_assert(std::is_trivially_copyable_v<GroupState>,
               "states are copied and told apart as bytes");
-constexpr size_t LARGEST_RECORD = 2 * STATE_BYTES + COUNT_BYTES + 1;
+// A block takes no more records once fewer bytes than this are left: the largest record of a
+// state of 50 bytes (its size when the bound was set), so that the depth at which the stack is
+// full stays where it was.
+constexpr size_t LARGEST_RECORD = 2 * 50 + COUNT_BYTES + 1;
+static_assert(2 * STATE_BYTES + COUNT_BYTES + 1 <= LARGEST_RECORD);
+static_assert(STATE_BYTES == 48, "a group's state is copied in three 16-byte moves");
 
 uint8_t* bytesOf(GroupState& state) { return reinterpret_cast<uint8_t*>(&state); }
 const uint8_t* bytesOf(const GroupState& state) { return reinterpret_cast<const uint8_t*>(&state); }
@@ -730,12 +735,25 @@ constexpr std::array<bool, 256> LETTERS = buildLetters();
 // A closing brace where the stack is flat and holds another state, the saved state leaves the
 // destination, the text route and the mode as they are: closed as closeGroup would, returning
 // true; else false, having done nothing.
+// The destination, the mode, the font table part, the list label and the font, side by side
+// in GroupState, as one number.
+static_assert(offsetof(GroupState, mode) == offsetof(GroupState, destination) + 1 &&
+              offsetof(GroupState, fontTable) == offsetof(GroupState, destination) + 2 &&
+              offsetof(GroupState, listLabel) == offsetof(GroupState, destination) + 3 &&
+              offsetof(GroupState, font) == offsetof(GroupState, destination) + 4 &&
+              sizeof(GroupState) >= offsetof(GroupState, destination) + 8);
+inline uint64_t closingBytes(const GroupState& state) {
+  uint64_t bytes;
+  std::memcpy(&bytes, reinterpret_cast<const uint8_t*>(&state) + offsetof(GroupState, destination),
+              8);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+  return bytes & 0xFFFFFFFFFFFFu;
+}
+
 [[gnu::always_inline]] inline bool closeGroupQuickly() {
+  // The mode is MODE_TEXT in the token loop.
   const GroupState* const saved = Reader.groups.flatTopAboveOthers();
-  if (saved == nullptr || !routeStays(*saved) || saved->destination != Reader.destination ||
-      saved->mode != MODE_TEXT) {
-    return false;
-  }
+  if (saved == nullptr || closingBytes(*saved) != closingBytes(Reader)) return false;
   restoreGroup(*saved, true);
   Reader.groups.pop();
   return true;
