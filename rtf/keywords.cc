@@ -504,6 +504,10 @@ constexpr std::array<QuickKeyword, KEYWORD_COUNT + 1> QUICK_KEYWORDS = [] {
       q.value = static_cast<int16_t>(entry.code);
     } else if (entry.kind == SPECIAL_ACTION && entry.code == SPECIAL_HEX) {
       q.kind = QUICK_HEX;
+    } else if (entry.kind == SPECIAL_ACTION && entry.code == SPECIAL_FONT) {
+      q.kind = QUICK_FONT;
+    } else if (entry.kind == SPECIAL_ACTION && entry.code == SPECIAL_PLAIN) {
+      q.kind = QUICK_PLAIN;
     }
   }
   return quick;

@@ -138,15 +138,18 @@ constexpr uint32_t keywordSlot(uint64_t mixed) {
   return static_cast<uint32_t>((mixed * KEYWORD_MULTIPLIER) >> (64 - KEYWORD_SLOT_BITS));
 }
 
-// What a word of one to eight letters does, found with one slot and one compare, so that the
-// commonest words (unknown ones, properties, characters) are acted on without actOnKeyword.
+// What a word does, for the commonest words (unknown ones, properties, characters, \', \fN and
+// \plain) to be acted on without actOnKeyword; a word of one to eight letters is found with one
+// slot and one compare.
 enum QuickKind : uint8_t {
   QUICK_UNKNOWN = 0,         // no row: only a pending \* acts
   QUICK_PROPERTY_BYTE = 1,   // a SET_PROPERTY row of an 8-bit field
   QUICK_PROPERTY_SHORT = 2,  // a SET_PROPERTY row of a 16-bit field
   QUICK_CHARACTER = 3,       // an EMIT_CHARACTER row: value is the character
   QUICK_HEX = 4,             // \': the escape of the two hex digits after it
-  QUICK_OTHER = 5,           // any other row: actOnKeyword
+  QUICK_FONT = 5,            // \fN
+  QUICK_PLAIN = 6,           // \plain
+  QUICK_OTHER = 7,           // any other row: actOnKeyword
 };
 struct QuickKeyword {
   uint64_t key;   // the name as the first number of its key; 0 for none and for longer names

@@ -779,21 +779,19 @@ inline RtfResult takeTextByte(uint8_t c) {
   return emitTextByte(c);
 }
 
-// The control word or symbol of length letters (1 to 8) at text, with its parameter of no sign
-// (the digits' value, hasParam), where no character is pending and no fallback is to be skipped:
-// the quick kinds acted on here, as actOnControl and actOnKeyword would (a property or character
-// row does the same in the font table's names), with q past a \' escape's digits.
+// A control word or symbol of the quick kind that entry gives (its row's), with its parameter
+// of no sign (the digits' value, hasParam), where no character is pending and no fallback is to
+// be skipped: acted on here as actOnControl and actOnKeyword would (the rows taken here do the
+// same in the font table's names), with q past a \' escape's digits.
 enum QuickTaken : uint8_t {
   NOT_TAKEN = 0,    // nothing done: actOnKeyword takes the word
   TAKEN_QUIETLY,    // acted on without a character: no result, and the writer cannot stop
   TAKEN_WITH_TEXT,  // a character handed on, with its result in r
 };
-[[gnu::always_inline]] inline QuickTaken actQuickly(const char* text, size_t letters,
+[[gnu::always_inline]] inline QuickTaken actQuickly(const QuickKeyword& entry, QuickKind kind,
                                                     uint32_t digits, bool hasParam,
                                                     const uint8_t*& q, const uint8_t* end,
                                                     RtfResult& r) {
-  const QuickKeyword* entry;
-  const QuickKind kind = quickKindAt(text, letters, entry);
   if (kind == QUICK_OTHER) return NOT_TAKEN;
   if (kind == QUICK_HEX) {
     if (end - q < 2 || Reader.destination == DEST_SKIP || Hex.hexDigitsLeft != 2 ||
@@ -809,6 +807,10 @@ enum QuickTaken : uint8_t {
     r = emitTextByte(static_cast<uint8_t>(high * 16 + low));
     return TAKEN_WITH_TEXT;
   }
+  // In a skipped group \fN may declare a font, and \plain does nothing.
+  if ((kind == QUICK_FONT || kind == QUICK_PLAIN) && Reader.destination == DEST_SKIP) {
+    return NOT_TAKEN;
+  }
   const uint32_t value = digits;  // taken modulo 2^32, as every parameter
   if (hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
   Reader.wordHasParam = hasParam;
@@ -820,15 +822,28 @@ enum QuickTaken : uint8_t {
     return TAKEN_QUIETLY;
   }
   Reader.skipIfUnknown = 0;
-  if (kind == QUICK_CHARACTER) {
-    r = emitChar(static_cast<uint8_t>(entry->value));
-    return TAKEN_WITH_TEXT;
+  const auto param = static_cast<int16_t>(static_cast<uint16_t>(value));
+  switch (kind) {
+    case QUICK_CHARACTER:
+      r = emitChar(static_cast<uint8_t>(entry.value));
+      return TAKEN_WITH_TEXT;
+    case QUICK_FONT:
+      // A negative number names a font without a declaration.
+      if (hasParam) Reader.font = param >= 0 ? static_cast<uint16_t>(param) : FONT_NUMBERS;
+      refreshTextRoute();
+      return TAKEN_QUIETLY;
+    case QUICK_PLAIN:
+      Reader.charProps = CharProps{};
+      Reader.font = FONT_DEFAULT;
+      refreshTextRoute();
+      return TAKEN_QUIETLY;
+    default:
+      break;
   }
   if (Reader.destination == DEST_SKIP) return TAKEN_QUIETLY;
-  const auto param = static_cast<int16_t>(static_cast<uint16_t>(value));
-  const int16_t stored = entry->forceDefault || !hasParam ? entry->value : param;
+  const int16_t stored = entry.forceDefault || !hasParam ? entry.value : param;
   uint8_t* const field =
-      reinterpret_cast<uint8_t*>(static_cast<GroupState*>(&Reader)) + entry->field;
+      reinterpret_cast<uint8_t*>(static_cast<GroupState*>(&Reader)) + entry.field;
   if (kind == QUICK_PROPERTY_BYTE) {
     *field = static_cast<uint8_t>(stored);
   } else {
@@ -887,9 +902,9 @@ constexpr std::array<uint8_t, 256> buildControlBytes() {
 }
 constexpr std::array<uint8_t, 256> CONTROL_BYTES = buildControlBytes();
 
-// The same, where it is quickly done: a control symbol, or a word of up to eight letters with
-// a parameter of no sign, where nothing is pending and no fallback is to be skipped, whose row
-// actQuickly takes. quick says how it was taken; the rest goes to takeAnyControl.
+// The same, where it is quickly done: a control symbol, or a word with a parameter of no sign,
+// where nothing is pending and no fallback is to be skipped, whose row actQuickly takes. quick says
+// how it was taken; the rest goes to takeAnyControl.
 [[gnu::always_inline]] inline const uint8_t* takeControl(const uint8_t* p, const uint8_t* end,
                                                          RtfResult& r, QuickTaken& quick) {
   quick = NOT_TAKEN;
@@ -904,16 +919,26 @@ constexpr std::array<uint8_t, 256> CONTROL_BYTES = buildControlBytes();
       uint32_t value = 0;
       for (; isDigit(*q); ++q) value = value * 10 + static_cast<uint32_t>(*q - '0');  // nor a digit
       const uint8_t delimiter = CONTROL_BYTES[*q];
-      if (letters <= 8 && !(delimiter & CONTROL_OTHER_WAY)) [[likely]] {
+      if (!(delimiter & CONTROL_OTHER_WAY)) [[likely]] {
+        const QuickKeyword* entry;
+        QuickKind kind;
+        if (letters <= 8) [[likely]] {
+          kind = quickKindAt(text, letters, entry);
+        } else {
+          entry = &QUICK_KEYWORDS[findKeywordAt(text, letters) + 1];  // -1 for no row
+          kind = entry->kind;
+        }
         const bool hasParam = q != digits;
         q += delimiter == CONTROL_SPACE;
-        quick = actQuickly(text, letters, value, hasParam, q, end, r);
+        quick = actQuickly(*entry, kind, value, hasParam, q, end, r);
         if (quick != NOT_TAKEN) [[likely]]
           return q;
       }
     } else if (!(first & CONTROL_OTHER_WAY)) {
       const uint8_t* q = p + 1;
-      quick = actQuickly(text, 1, 0, false, q, end, r);
+      const QuickKeyword* entry;
+      const QuickKind kind = quickKindAt(text, 1, entry);
+      quick = actQuickly(*entry, kind, 0, false, q, end, r);
       if (quick != NOT_TAKEN) [[likely]]
         return q;
     }
