@@ -84,15 +84,18 @@ std::string noise(size_t size, uint32_t seed) {
 // write whatever the permissions say. exitCode 127 means it could not be started so. A
 // non-empty tmpdir is the program's TMPDIR.
 RunResult runKalvenAsUser(const std::vector<std::string>& args, const std::string& dir,
-                          const std::string& tmpdir = "") {
-  return runProgram(KALVEN_BINARY, args, dir, [&tmpdir] {
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0)) {
-      return false;
-    }
-    if (!tmpdir.empty()) setenv("TMPDIR", tmpdir.c_str(), 1);
-    return true;
-  });
+                          const std::string& tmpdir = "", std::string* errors = nullptr) {
+  return runProgram(
+      KALVEN_BINARY, args, dir,
+      [&tmpdir] {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0)) {
+          return false;
+        }
+        if (!tmpdir.empty()) setenv("TMPDIR", tmpdir.c_str(), 1);
+        return true;
+      },
+      errors);
 }
 
 TEST(BadInput, DeepNestingEndsCleanly) {
@@ -358,17 +361,31 @@ TEST(BadInput, FilesAndFoldersTheUserMayNotUseAreLeftAlone) {
   EXPECT_EQ(readFile(dir.file("locked.rtf")), kept);
   EXPECT_TRUE(filesIn(dir.file("shut")).empty());
 
-  // The RTF conversion stages its body in TMPDIR. Where the user may not write there, the
-  // conversion fails as a write does; with a folder of its own it succeeds.
-  RunResult r = runKalvenAsUser({"/r", "open.rtf", "work/new.doc"}, dir.path(), dir.file("shut"));
+  // The RTF conversion stages its body in TMPDIR where its output cannot be written at an
+  // offset (here standard output, a pipe). Where the user may not write there, the conversion
+  // fails as a write does and writes nothing; with a folder of its own it succeeds. An output
+  // file takes the body straight, wherever TMPDIR is.
+  const std::string noStaging = "\nERROR : no temporary file for the body could be created !\n";
+  std::string errors;
+  RunResult r = runKalvenAsUser({"/r", "open.rtf", "-"}, dir.path(), dir.file("shut"), &errors);
   EXPECT_EQ(r.exitCode, 4);
-  EXPECT_EQ(r.output, RUNNING + "\nERROR : no temporary file for the body could be created !\n" +
-                          WRITE_FAILED);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(errors, RUNNING + noStaging + WRITE_FAILED);
   EXPECT_TRUE(filesIn(dir.file("shut")).empty());
+  r = runKalvenAsUser({"/r", "open.rtf", "work/new.doc"}, dir.path(), dir.file("shut"));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, RUNNING + DONE);
+  const std::string written = readFile(dir.file("work/new.doc"));
+  std::filesystem::remove(dir.file("work/new.doc"));
+  r = runKalvenAsUser({"/r", "open.rtf", "-"}, dir.path(), dir.file("work"), &errors);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(errors, RUNNING + DONE);
+  EXPECT_EQ(r.output, written);
   r = runKalvenAsUser({"/r", "open.rtf", "work/new.doc"}, dir.path(), dir.file("work"));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, RUNNING + DONE);
   EXPECT_EQ(filesIn(dir.file("work")), std::set<std::string>{"new.doc"});
+  EXPECT_TRUE(filesIn(dir.file("shut")).empty());
 }
 
 TEST(BadInput, TwoConversionsAtOnceInOneFolderDoNotMeet) {

@@ -354,15 +354,23 @@ TEST(RtfToDocBatch, LeavesNoFileBehindAndKeepsAUsersFileNamedKalvenDollars) {
   EXPECT_TRUE(filesIn(staging.path()).empty());
 }
 
+// The body is staged only for an output that cannot be written at an offset (a pipe); a file
+// needs no staging file.
 TEST(RtfToDocBatch, NoStagingFileEndsWithStatus4) {
   ScopedTempDir dir;
   ScopedEnv tmp("TMPDIR", dir.file("missing"));
   writeFile(dir.file("in.rtf"), "{\\rtf1 x}");
-  const RunResult run = runKalven({"/r", "in.rtf", "out.doc"}, dir.path());
-  EXPECT_EQ(4, run.exitCode);
+  std::string errors;
+  const RunResult piped = runKalven({"/r", "in.rtf", "-"}, dir.path(), &errors);
+  EXPECT_EQ(4, piped.exitCode);
+  EXPECT_EQ("", piped.output);
   EXPECT_EQ(RUNNING + "\nERROR : no temporary file for the body could be created !\n" +
                 "\nERROR : the output file could not be written completely !\n\n",
-            run.output);
+            errors);
+  const RunResult file = runKalven({"/r", "in.rtf", "out.doc"}, dir.path());
+  EXPECT_EQ(0, file.exitCode);
+  EXPECT_EQ(RUNNING + DONE, file.output);
+  EXPECT_EQ("x", readFile(dir.file("out.doc")).substr(PREAMBLE_SIZE));
 }
 
 TEST(RtfToDocBatch, NamesOfAnyLength) {

@@ -28,13 +28,19 @@ bool writeWhole(std::FILE* file, const uint8_t* bytes, size_t size) {
   return std::fwrite(bytes, 1, size, file) == size;
 }
 
+// An output that is a regular file can also be written at an offset (fileWriteAt).
 class FileSink final : public Sink {
  public:
-  explicit FileSink(std::FILE* file) : file_(file) {}
+  explicit FileSink(std::FILE* file) : file_(file), canWriteAt_(fileCanWriteAt(file)) {}
   bool write(const uint8_t* bytes, size_t size) override { return writeWhole(file_, bytes, size); }
+  bool canWriteAt() const override { return canWriteAt_; }
+  bool writeAt(uint64_t offset, const uint8_t* bytes, size_t size) override {
+    return fileWriteAt(file_, offset, bytes, size);
+  }
 
  private:
   std::FILE* file_;
+  bool canWriteAt_;
 };
 
 // The staging file: written, rewound and read back.
@@ -144,6 +150,8 @@ ConversionOutcome convertDocFile(Source& doc, std::FILE* out, const Reporter& re
 }
 
 ConversionOutcome convertRtfFile(Source& rtf, std::FILE* out, const Reporter& reporter) {
+  FileSink doc(out);
+  if (doc.canWriteAt()) return flushed(rtfToMemo(rtf, doc, reporter), out);
   int error = 0;
   FilePtr staging(fileOpenStaging(&error));
   if (!staging) {
@@ -152,7 +160,6 @@ ConversionOutcome convertRtfFile(Source& rtf, std::FILE* out, const Reporter& re
     outcome.outOfMemory = error == ENOMEM;
     return outcome;
   }
-  FileSink doc(out);
   FileScratch body(staging.get());
   return flushed(rtfToMemo(rtf, doc, body, reporter), out);
 }

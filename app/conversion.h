@@ -36,11 +36,13 @@ class FileSource final : public Source {
 };
 
 // A converter of the library from an input into an open stream, reporting to reporter:
-// memoToRtf, or rtfToMemo with the program's staging file for the body. What out still buffers
-// is flushed.
+// memoToRtf, or rtfToMemo, which writes the body straight into an output that can be written at
+// an offset (fileCanWriteAt) and stages it in the program's staging file for any other. What out
+// still buffers is flushed.
 using FileConverter = ConversionOutcome (*)(Source& in, std::FILE* out, const Reporter& reporter);
 ConversionOutcome convertDocFile(Source& in, std::FILE* out, const Reporter& reporter);
-// Without a staging file (none can be had) nothing is written and the conversion has failed.
+// Where the body is staged but no staging file can be had, nothing is written and the
+// conversion has failed.
 ConversionOutcome convertRtfFile(Source& in, std::FILE* out, const Reporter& reporter);
 
 // Converts the file input into the file output with convert, which reads RTF when readsRtf.

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -39,14 +40,18 @@ const std::string OLD_OUTPUT = "the user's old output, which must survive a fail
 // (no fault when kind is empty); counts, when not empty, is the file the library writes its
 // call counts to. TMPDIR is tmpdir.
 // errors, when given, receives standard error.
+// alsoInChild, when given, runs in the child first. Without threads (KALVEN_FAULT_NO_THREAD in
+// the environment) no thread can be made.
 RunResult runWithFault(const std::vector<std::string>& args, const std::string& dir,
                        const std::string& tmpdir, const std::string& kind, long n,
                        const std::string& error, const std::string& counts = "",
-                       std::string* errors = nullptr) {
+                       std::string* errors = nullptr,
+                       const std::function<bool()>& alsoInChild = nullptr) {
   std::string ignored;  // the messages of the files that cannot be opened
   return runProgram(
       KALVEN_BINARY, args, dir,
       [&] {
+        if (alsoInChild && !alsoInChild()) return false;
         setenv("LD_PRELOAD", KALVEN_FAULT_SHIM, 1);
         // The library comes ahead of a sanitizer runtime, which would else refuse to start.
         const char* asan = std::getenv("ASAN_OPTIONS");
@@ -92,84 +97,195 @@ const Direction DIRECTIONS[] = {
 const char* const KINDS[] = {"open", "read", "write", "fsync", "close", "rename"};
 const char* const ERRORS[] = {"EIO", "ENOSPC", "EINTR"};
 
+// Both with the output's writer thread and without it (where none can be made, the writes are
+// made at once): the same calls, and the same outcome of each failure.
 TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) {
   int points = 0;
-  for (const Direction& d : DIRECTIONS) {
-    SCOPED_TRACE(d.name);
-    ScopedTempDir dir;
-    ScopedTempDir tmp;
-    const std::string input = dir.file(d.input);
-    const std::string output = dir.file(d.output);
-    writeFile(input, d.bytes);
-    writeFile(output, OLD_OUTPUT);
-    const std::vector<std::string> args = {d.flag, d.input, d.output};
-    const std::set<std::string> files = {d.input, d.output};
+  std::map<std::string, std::map<std::string, long>> threadedCounts;
+  for (const bool threads : {true, false}) {
+    SCOPED_TRACE(threads ? "a writer thread" : "no thread");
+    if (!threads) setenv("KALVEN_FAULT_NO_THREAD", "1", 1);
+    for (const Direction& d : DIRECTIONS) {
+      SCOPED_TRACE(d.name);
+      ScopedTempDir dir;
+      ScopedTempDir tmp;
+      const std::string input = dir.file(d.input);
+      const std::string output = dir.file(d.output);
+      writeFile(input, d.bytes);
+      writeFile(output, OLD_OUTPUT);
+      const std::vector<std::string> args = {d.flag, d.input, d.output};
+      const std::set<std::string> files = {d.input, d.output};
 
-    // The clean run: the new output, and how many calls of each kind the conversion makes.
-    const RunResult clean = runWithFault(args, dir.path(), tmp.path(), "", 0, "", dir.file("n"));
-    ASSERT_EQ(0, clean.exitCode) << clean.output;
-    ASSERT_EQ(RUNNING + DONE, clean.output);
-    const std::string fresh = readFile(output);
-    ASSERT_NE(OLD_OUTPUT, fresh);
-    const std::map<std::string, long> counts = readCounts(dir.file("n"));
-    std::filesystem::remove(dir.file("n"));
-    // The input, the temporary output, the staging file or the folder: each kind is used.
-    for (const char* kind : KINDS) EXPECT_GT(counts.at(kind), 0) << kind;
+      // The clean run: the new output, and how many calls of each kind the conversion makes.
+      const RunResult clean = runWithFault(args, dir.path(), tmp.path(), "", 0, "", dir.file("n"));
+      ASSERT_EQ(0, clean.exitCode) << clean.output;
+      ASSERT_EQ(RUNNING + DONE, clean.output);
+      const std::string fresh = readFile(output);
+      ASSERT_NE(OLD_OUTPUT, fresh);
+      const std::map<std::string, long> counts = readCounts(dir.file("n"));
+      std::filesystem::remove(dir.file("n"));
+      // The input, the temporary output, the staging file or the folder: each kind is used.
+      for (const char* kind : KINDS) EXPECT_GT(counts.at(kind), 0) << kind;
+      // One writer thread for the output, or an attempt at it; the same calls either way.
+      EXPECT_EQ(1, counts.at("thread"));
+      if (threads) {
+        threadedCounts[d.name] = counts;
+      } else {
+        EXPECT_EQ(threadedCounts[d.name], counts);
+      }
 
-    for (const char* kind : KINDS) {
-      for (long n = 1; n <= counts.at(kind); ++n) {
-        for (const char* error : ERRORS) {
-          SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n) + " " + error);
-          ++points;
-          writeFile(output, OLD_OUTPUT);
-          std::string errors;
-          const RunResult r =
-              runWithFault(args, dir.path(), tmp.path(), kind, n, error, "", &errors);
-          const std::string now = readFile(output);
-          EXPECT_LT(r.exitCode, 128) << "ended by a signal";
-          EXPECT_EQ(d.bytes, readFile(input));
-          EXPECT_TRUE(now == OLD_OUTPUT || now == fresh) << toHex(now.substr(0, 64));
-          // The last sync is the folder's, after the rename: the new output is in place, and
-          // a failure of it is said and is status 4.
-          const bool folderSync = std::string(kind) == "fsync" && n == counts.at("fsync");
-          if (folderSync && std::string(error) != "EINTR") {
-            EXPECT_EQ(4, r.exitCode);
-            EXPECT_EQ(fresh, now);
-            EXPECT_EQ(RUNNING + DONE, r.output);
-            EXPECT_EQ(std::string("kalven: ") + d.output +
-                          " is in place, but its folder could not be flushed to the disk: " +
-                          std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC) + "\n",
-                      errors);
-          } else {
-            // Only a clean end puts the new output in place, and only a failure keeps the old.
-            EXPECT_EQ(r.exitCode == 0, now == fresh) << r.exitCode;
+      for (const char* kind : KINDS) {
+        for (long n = 1; n <= counts.at(kind); ++n) {
+          for (const char* error : ERRORS) {
+            SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n) + " " + error);
+            ++points;
+            writeFile(output, OLD_OUTPUT);
+            std::string errors;
+            const RunResult r =
+                runWithFault(args, dir.path(), tmp.path(), kind, n, error, "", &errors);
+            const std::string now = readFile(output);
+            EXPECT_LT(r.exitCode, 128) << "ended by a signal";
+            EXPECT_EQ(d.bytes, readFile(input));
+            EXPECT_TRUE(now == OLD_OUTPUT || now == fresh) << toHex(now.substr(0, 64));
+            // The last sync is the folder's, after the rename: the new output is in place, and
+            // a failure of it is said and is status 4.
+            const bool folderSync = std::string(kind) == "fsync" && n == counts.at("fsync");
+            if (folderSync && std::string(error) != "EINTR") {
+              EXPECT_EQ(4, r.exitCode);
+              EXPECT_EQ(fresh, now);
+              EXPECT_EQ(RUNNING + DONE, r.output);
+              EXPECT_EQ(std::string("kalven: ") + d.output +
+                            " is in place, but its folder could not be flushed to the disk: " +
+                            std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC) + "\n",
+                        errors);
+            } else {
+              // Only a clean end puts the new output in place, and only a failure keeps the old.
+              EXPECT_EQ(r.exitCode == 0, now == fresh) << r.exitCode;
+            }
+            if (std::string(error) == "EINTR") {
+              // An interrupted call is repeated, never reported.
+              EXPECT_EQ(0, r.exitCode);
+              EXPECT_EQ(clean.output, r.output);
+            }
+            // A write, a sync or a rename that fails is never a clean end; a failed rename says
+            // why.
+            const bool mustFail = std::string(kind) == "write" || std::string(kind) == "rename" ||
+                                  std::string(kind) == "fsync";
+            if (mustFail && std::string(error) != "EINTR") {
+              EXPECT_NE(0, r.exitCode);
+            }
+            if (std::string(kind) == "rename" && std::string(error) != "EINTR") {
+              EXPECT_NE(std::string::npos,
+                        errors.find(std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC)))
+                  << errors;
+            }
+            EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2 || r.exitCode == 3 || r.exitCode == 4)
+                << r.exitCode;
+            EXPECT_EQ(files, filesIn(dir.path()));
+            EXPECT_TRUE(filesIn(tmp.path()).empty());
           }
-          if (std::string(error) == "EINTR") {
-            // An interrupted call is repeated, never reported.
-            EXPECT_EQ(0, r.exitCode);
-            EXPECT_EQ(clean.output, r.output);
-          }
-          // A write, a sync or a rename that fails is never a clean end; a failed rename says
-          // why.
-          const bool mustFail = std::string(kind) == "write" || std::string(kind) == "rename" ||
-                                std::string(kind) == "fsync";
-          if (mustFail && std::string(error) != "EINTR") {
-            EXPECT_NE(0, r.exitCode);
-          }
-          if (std::string(kind) == "rename" && std::string(error) != "EINTR") {
-            EXPECT_NE(std::string::npos,
-                      errors.find(std::strerror(std::string(error) == "EIO" ? EIO : ENOSPC)))
-                << errors;
-          }
-          EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2 || r.exitCode == 3 || r.exitCode == 4)
-              << r.exitCode;
-          EXPECT_EQ(files, filesIn(dir.path()));
-          EXPECT_TRUE(filesIn(tmp.path()).empty());
         }
       }
     }
   }
+  unsetenv("KALVEN_FAULT_NO_THREAD");
   std::printf("file fault points tried: %d\n", points);
+}
+
+// An output that cannot be written at an offset (standard output appended to a file) takes the
+// RTF direction's body through the staging file: every failed call of that route too ends with
+// an honest status and says which file failed, and leaves no staging file.
+TEST(FileFaults, EveryFailedCallThroughTheStagingFileHasAnHonestStatus) {
+  const Direction& d = DIRECTIONS[1];
+  ScopedTempDir dir;
+  ScopedTempDir tmp;
+  writeFile(dir.file(d.input), d.bytes);
+  ASSERT_EQ(0, runKalven({d.flag, d.input, "expected.doc"}, dir.path()).exitCode);
+  const std::string fresh = readFile(dir.file("expected.doc"));
+  std::filesystem::remove(dir.file("expected.doc"));
+  const std::string output = dir.file(d.output);
+  const auto appendToOutput = [&] {
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    return fd >= 0 && dup2(fd, STDOUT_FILENO) >= 0 && close(fd) == 0;
+  };
+  const std::vector<std::string> args = {d.flag, d.input, "-"};
+  std::string errors;
+  const RunResult clean =
+      runWithFault(args, dir.path(), tmp.path(), "", 0, "", dir.file("n"), &errors, appendToOutput);
+  ASSERT_EQ(0, clean.exitCode) << errors;
+  ASSERT_EQ(RUNNING + DONE, errors);
+  ASSERT_EQ(fresh, readFile(output));  // the same document as through the other route
+  const std::map<std::string, long> counts = readCounts(dir.file("n"));
+  std::filesystem::remove(dir.file("n"));
+  // The input and the staging file are opened; nothing is synced or renamed in place.
+  EXPECT_EQ(2, counts.at("open"));
+  EXPECT_EQ(0, counts.at("rename"));
+  const std::string staging = "the temporary body file could not be written completely";
+  int points = 0;
+  for (const char* kind : {"open", "read", "write", "close"}) {
+    for (long n = 1; n <= counts.at(kind); ++n) {
+      for (const char* error : ERRORS) {
+        SCOPED_TRACE(std::string(kind) + " #" + std::to_string(n) + " " + error);
+        ++points;
+        const RunResult r =
+            runWithFault(args, dir.path(), tmp.path(), kind, n, error, "", &errors, appendToOutput);
+        const std::string now = readFile(output);
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 2 || r.exitCode == 4) << r.exitCode;
+        // Written in place: a failure may leave what was written, a clean end the whole.
+        if (r.exitCode == 0) {
+          EXPECT_EQ(fresh, now);
+        }
+        if (std::string(error) == "EINTR") {
+          EXPECT_EQ(0, r.exitCode);
+          EXPECT_EQ(RUNNING + DONE, errors);
+        } else if (std::string(kind) == "write") {
+          // The staging file's or the output's: either is said.
+          EXPECT_EQ(4, r.exitCode);
+          EXPECT_TRUE(errors.find(staging) != std::string::npos ||
+                      errors.find("kalven: cannot write output \"-\"") != std::string::npos)
+              << errors;
+        } else if (std::string(kind) == "read") {
+          // The input's or the staging file's read back.
+          EXPECT_EQ(4, r.exitCode);
+          EXPECT_TRUE(errors.find(staging) != std::string::npos ||
+                      errors.find("could not be read completely") != std::string::npos)
+              << errors;
+        } else if (std::string(kind) == "open" && n == 2) {
+          EXPECT_EQ(4, r.exitCode);
+          EXPECT_NE(std::string::npos, errors.find("no temporary file for the body")) << errors;
+        }
+        EXPECT_EQ((std::set<std::string>{d.input, d.output}), filesIn(dir.path()));
+        EXPECT_TRUE(filesIn(tmp.path()).empty());
+      }
+    }
+  }
+  std::printf("staged file fault points tried: %d\n", points);
+}
+
+// Standard output onto a regular file takes the body straight (no staging file is needed, so
+// none is missed), after what the file holds before it; where standard error is the same file,
+// the messages would come between the bytes, and the body is staged as before.
+TEST(FileFaults, StandardOutputOntoAFileIsWrittenAtItsOwnOffset) {
+  ScopedTempDir dir;
+  const Direction& d = DIRECTIONS[1];
+  writeFile(dir.file(d.input), d.bytes);
+  ASSERT_EQ(0, runKalven({d.flag, d.input, "expected.doc"}, dir.path()).exitCode);
+  const std::string fresh = readFile(dir.file("expected.doc"));
+  const std::string output = dir.file(d.output);
+  for (bool sharedWithErrors : {false, true}) {
+    SCOPED_TRACE(sharedWithErrors);
+    const RunResult r = runProgram(KALVEN_BINARY, {d.flag, d.input, "-"}, dir.path(), [&] {
+      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || write(fd, "before", 6) != 6 || dup2(fd, STDOUT_FILENO) < 0) return false;
+      if (sharedWithErrors && dup2(fd, STDERR_FILENO) < 0) return false;
+      setenv("TMPDIR", sharedWithErrors ? dir.path().c_str() : "/nonexistent-kalven-dir", 1);
+      return close(fd) == 0;
+    });
+    EXPECT_EQ(0, r.exitCode);
+    EXPECT_EQ(sharedWithErrors ? "before" + RUNNING + fresh + DONE : "before" + fresh,
+              readFile(output));
+  }
+  EXPECT_EQ((std::set<std::string>{d.input, d.output, "expected.doc"}), filesIn(dir.path()));
 }
 
 // The input and the staging file are read straight into the converters' blocks, and the output
@@ -611,6 +727,35 @@ TEST(Surroundings, AnEndlessInputStopsOnceTheOutputCannotBeWritten) {
     EXPECT_EQ(std::string::npos, r.output.find("parsing rtf")) << "a report of a cut input";
   }
   EXPECT_EQ(std::set<std::string>{"big.rtf"}, filesIn(dir.path()));
+}
+
+// A write that fails stops the conversion a fixed number of blocks later, however the writer
+// thread ran: the same report lines every time, the first of the clean run's, and no more than
+// a few blocks' more than where the writes are made at once.
+TEST(Surroundings, AFailedWriteStopsTheConversionAtTheSamePlaceEveryTime) {
+  ScopedTempDir dir;
+  ScopedTempDir tmp;
+  writeFile(dir.file("in.doc"), reportingMemoDocument(4 << 20));
+  const std::vector<std::string> args = {"/d", "in.doc", "out.rtf"};
+  const RunResult clean = runKalven(args, dir.path());
+  ASSERT_EQ(3, clean.exitCode);
+  std::filesystem::remove(dir.file("out.rtf"));
+  const auto run = [&](bool threads) {
+    if (!threads) setenv("KALVEN_FAULT_NO_THREAD", "1", 1);
+    const RunResult r = runWithFault(args, dir.path(), tmp.path(), "write", 5, "ENOSPC");
+    unsetenv("KALVEN_FAULT_NO_THREAD");
+    EXPECT_EQ(4, r.exitCode);
+    // Up to the end line: the clean run's lines up to where it stopped.
+    const std::string lines = r.output.substr(0, r.output.rfind("\nERROR : the output"));
+    EXPECT_EQ(0, clean.output.compare(0, lines.size(), lines));
+    EXPECT_LT(lines.size(), clean.output.size() / 2);
+    return lines;
+  };
+  const std::string once = run(false);
+  const std::string threaded = run(true);
+  EXPECT_LE(once.size(), threaded.size());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(threaded, run(true)) << i;
+  EXPECT_EQ((std::set<std::string>{"in.doc"}), filesIn(dir.path()));
 }
 
 TEST(Surroundings, AnInputThatCannotBeReadIsStatus4AndReplacesNothing) {

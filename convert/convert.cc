@@ -27,6 +27,13 @@ bool append(std::vector<uint8_t>& to, const uint8_t* bytes, size_t size) {
 
 bool VectorSink::write(const uint8_t* bytes, size_t size) { return append(bytes_, bytes, size); }
 
+bool VectorSink::writeAt(uint64_t offset, const uint8_t* bytes, size_t size) {
+  const size_t written = bytes_.size() - start_;
+  if (offset > written || size > written - offset) return false;
+  if (size != 0) std::memcpy(bytes_.data() + start_ + offset, bytes, size);
+  return true;
+}
+
 bool MemoryScratch::write(const uint8_t* bytes, size_t size) { return append(bytes_, bytes, size); }
 
 bool MemoryScratch::rewind() {
@@ -52,10 +59,14 @@ ConversionOutcome memoToRtf(std::span<const uint8_t> doc, std::vector<uint8_t>& 
   return memoToRtf(doc, out, reporter);
 }
 
+ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, const Reporter& reporter) {
+  MemoryScratch body;  // only where doc cannot write at an offset
+  return rtfToMemo(rtf, doc, body, reporter);
+}
+
 ConversionOutcome rtfToMemo(std::span<const uint8_t> rtf, Sink& doc, const Reporter& reporter) {
   SpanSource in(rtf);
-  MemoryScratch body;
-  return rtfToMemo(in, doc, body, reporter);
+  return rtfToMemo(in, doc, reporter);
 }
 
 ConversionOutcome rtfToMemo(std::span<const uint8_t> rtf, std::vector<uint8_t>& doc,

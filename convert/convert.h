@@ -1,7 +1,10 @@
 // The converters as a library: a Memo document to RTF and RTF to a Memo document, from bytes to
 // bytes. A conversion reads its input through a Source and writes its output through a Sink, in
-// large blocks; the RTF direction stages the body in a Scratch so that the preamble, which
-// holds the page header and footer read from anywhere in the RTF, can stand first. It says what
+// large blocks. The preamble of a Memo document holds the page header and footer, which the RTF
+// can give anywhere: where the Sink can write at an offset (a regular file, memory), the RTF
+// direction leaves room for the preamble, writes the body after it and the preamble into it at
+// the end; elsewhere (a pipe, a terminal) it stages the body in a Scratch, so that the preamble
+// can be written first. It says what
 // it met through a Reporter, one call per problem, and returns its outcome. Nothing here opens
 // a file, writes to a console or draws on a screen: the caller decides what a problem looks
 // like (app/ turns the codes into console lines and error boxes).
@@ -33,6 +36,14 @@ class Sink {
   // Writes size bytes; false when they could not all be written. The conversion then writes
   // nothing more to it.
   virtual bool write(const uint8_t* bytes, size_t size) = 0;
+  // True when writeAt can be used (asked once, before the first write).
+  virtual bool canWriteAt() const { return false; }
+  // Writes size bytes over bytes already written, from offset, counted from the first byte
+  // this sink was given; false when they could not be written (or the sink cannot do it).
+  virtual bool writeAt(uint64_t offset, const uint8_t* bytes, size_t size) {
+    (void)offset, (void)bytes, (void)size;
+    return false;
+  }
 };
 
 // A store written from the start, rewound once and read back: the staging of a Memo body.
@@ -118,11 +129,14 @@ struct ConversionOutcome {
 // The conversions. The output is written whole even where the input holds bad content (which is
 // reported and passed over), so a caller that keeps only clean output looks at the outcome.
 [[nodiscard]] ConversionOutcome memoToRtf(Source& doc, Sink& rtf, const Reporter& reporter);
+// The RTF direction writes the body straight into a doc that can write at an offset, and
+// stages it in body only where doc cannot; the form without a Scratch stages it in memory then.
 [[nodiscard]] ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, Scratch& body,
                                           const Reporter& reporter);
+[[nodiscard]] ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, const Reporter& reporter);
 
-// The same from bytes in memory, the RTF direction staging its body in memory. The vector
-// forms append the output to out.
+// The same from bytes in memory. The vector forms append the output to out, the RTF direction
+// with room for the preamble in front of the body.
 [[nodiscard]] ConversionOutcome memoToRtf(std::span<const uint8_t> doc, Sink& rtf,
                                           const Reporter& reporter = NO_REPORTS);
 [[nodiscard]] ConversionOutcome memoToRtf(std::span<const uint8_t> doc, std::vector<uint8_t>& rtf,
@@ -144,11 +158,14 @@ class SpanSource final : public Source {
 
 class VectorSink final : public Sink {
  public:
-  explicit VectorSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  explicit VectorSink(std::vector<uint8_t>& bytes) : bytes_(bytes), start_(bytes.size()) {}
   bool write(const uint8_t* bytes, size_t size) override;
+  bool canWriteAt() const override { return true; }
+  bool writeAt(uint64_t offset, const uint8_t* bytes, size_t size) override;
 
  private:
   std::vector<uint8_t>& bytes_;
+  size_t start_;  // where the sink's first byte stands in bytes_
 };
 
 class MemoryScratch final : public Scratch {

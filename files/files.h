@@ -51,6 +51,15 @@ struct OutputFile {
   int folderError = 0;
 };
 bool outputOpen(OutputFile& output, const char* name, int* error);
+// True when the output's stream can be written again at an earlier offset (fileWriteAt): a
+// regular file that is not appended to, written through a temporary name or in place. Standard
+// output only where it is such a file and standard error is another file, so that no message
+// comes between the bytes.
+bool fileCanWriteAt(std::FILE* stream);
+// Writes size bytes of an output's stream at offset, counted from its first byte written, over
+// bytes already written; the stream's position stays where it is. False when that cannot be
+// done or failed (the reason is kept as that of a failed write, for outputAbort).
+bool fileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size_t size);
 // The output written directly to standard output, as a stream of its own: outputCommit flushes
 // and closes it, and leaves the program's standard output open.
 bool outputOpenStandard(OutputFile& output, int* error);

@@ -1,9 +1,12 @@
 // The files of a conversion on a POSIX system. All file I/O goes through the plain system
-// calls (open, openat, read, write, lseek, fsync, close, renameat, unlinkat), wrapped into stdio
-// streams with fopencookie, so that what the program does with its files is what the system
-// sees, call by call, and an interrupted call (EINTR) is repeated here, never reported. The
-// files that are read (the input, the staging file) are unbuffered streams, which fileRead reads
-// straight from their descriptors into the caller's block.
+// calls (open, openat, read, write, pwrite, lseek, fsync, close, renameat, unlinkat), wrapped
+// into stdio streams with fopencookie, so that what the program does with its files is what the
+// system sees, call by call, and an interrupted call (EINTR) is repeated here, never reported.
+// The files that are read (the input, the staging file) are unbuffered streams, which fileRead
+// reads straight from their descriptors into the caller's block.
+//
+// The writes of an output go to a thread of its own, so that the conversion goes on while the
+// system copies the bytes (see Writer below); where no thread can be made, they are made at once.
 //
 // A regular output is written as ".NAME.kalven-XXXXXX" (files/temp_name.h) in the output's
 // folder, which is opened first and which the temporary name is relative to, so that it fits
@@ -12,11 +15,13 @@
 // remove it before the program ends by the signal; once it has taken the output's place they
 // wait, and the program ends with the conversion's own status.
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -51,15 +56,21 @@ void release(Record* record) {
   std::free(record);
 }
 
+struct Writer;
+
 // One open file behind a stream: its descriptor and the stream's buffer (used by a stream that
 // is only written); for a file that will be synced, how far it is written and how far its writing
-// out has been started.
+// out has been started; for an output, its writer thread.
 struct FdCookie {
   int fd;
   std::FILE* stream = nullptr;
+  bool threaded = false;      // an output whose writer thread is still to be started
+  Writer* writer = nullptr;   // the thread its writes go to, if one runs
   int failNextRead = 0;       // an errno value the next read through stdio answers with
   int* writeError = nullptr;  // where the reason of the first failed write goes, if anywhere
   bool writeBack = false;
+  bool canWriteAt = false;  // an output that fileWriteAt writes, from the offset start on
+  off_t start = 0;
   off_t written = 0;
   off_t writeBackFrom = 0;
   char buffer[STREAM_BUFFER_SIZE];
@@ -122,10 +133,12 @@ ssize_t cookieRead(void* cookie, char* buf, size_t size) {
   return readRetrying(file.fd, buf, size);
 }
 
-// Writes everything, or returns how much was written before a failure (stdio takes a short
-// count as an error).
-ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
-  FdCookie& file = *static_cast<FdCookie*>(cookie);
+void keepWriteError(FdCookie& file, int reason) {
+  if (file.writeError != nullptr && *file.writeError == 0) *file.writeError = reason;
+}
+
+// Writes everything, or returns how much was written before a failure (errno says why).
+size_t writeNow(FdCookie& file, const char* buf, size_t size) {
   const int fd = file.fd;
   size_t done = 0;
   while (done < size) {
@@ -135,14 +148,175 @@ ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  if (done < size && file.writeError != nullptr && *file.writeError == 0) {
-    *file.writeError = errno;
-  }
+  if (done < size) keepWriteError(file, errno);
   if (file.writeBack) {
     file.written += static_cast<off_t>(done);
     startWriteBack(file);
   }
-  return static_cast<ssize_t>(done);
+  return done;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The writer thread of an output. A write hands a copy of its bytes (the converter reuses its
+// block at once) to the thread through a ring of WRITER_SLOTS slots, and returns; the thread
+// writes them in order. After a failed write the thread writes nothing more, and the failure,
+// with its errno, is told to the write WRITER_SLOTS blocks later, however the two threads ran,
+// so that a conversion stops at the same place every time; a write that would hand more is
+// told at once. Everything handed over is written (or passed over after a failure) before the
+// output is written at an offset, synced or closed. The thread blocks every signal, so that the
+// handlers that remove the temporary file run on the main thread.
+
+constexpr unsigned WRITER_SLOTS = 2;
+constexpr size_t WRITER_SLOT_SIZE = 128 * 1024;  // a block of either converter
+constexpr size_t WRITER_STACK_SIZE = 256 * 1024;
+constexpr uint64_t NO_ITEM = UINT64_MAX;
+
+struct Writer {
+  FdCookie* file;
+  pthread_t thread;
+  pthread_mutex_t lock;
+  pthread_cond_t changed;  // an item handed over or finished, or the end
+  uint64_t handed = 0;     // items handed over so far
+  uint64_t finished = 0;   // items written, or passed over after a failure
+  uint64_t failedItem = NO_ITEM;
+  int failure = 0;      // the errno of the failed item
+  bool ending = false;  // no more items come
+  size_t sizes[WRITER_SLOTS] = {};
+  uint8_t* slots = nullptr;  // WRITER_SLOTS slots of WRITER_SLOT_SIZE bytes
+};
+
+uint8_t* slotOf(Writer& writer, uint64_t item) {
+  return writer.slots + (item % WRITER_SLOTS) * WRITER_SLOT_SIZE;
+}
+
+void* runWriter(void* record) {
+  Writer& writer = *static_cast<Writer*>(record);
+  pthread_mutex_lock(&writer.lock);
+  for (;;) {
+    while (writer.finished == writer.handed && !writer.ending) {
+      pthread_cond_wait(&writer.changed, &writer.lock);
+    }
+    if (writer.finished == writer.handed) break;
+    const uint64_t item = writer.finished;
+    const bool passOver = writer.failedItem != NO_ITEM;
+    pthread_mutex_unlock(&writer.lock);
+    int reason = 0;
+    if (!passOver) {
+      const size_t size = writer.sizes[item % WRITER_SLOTS];
+      const char* bytes = reinterpret_cast<const char*>(slotOf(writer, item));
+      if (writeNow(*writer.file, bytes, size) < size) reason = errno != 0 ? errno : EIO;
+    }
+    pthread_mutex_lock(&writer.lock);
+    if (reason != 0) {
+      writer.failedItem = item;
+      writer.failure = reason;
+    }
+    ++writer.finished;
+    pthread_cond_broadcast(&writer.changed);
+  }
+  pthread_mutex_unlock(&writer.lock);
+  return nullptr;
+}
+
+void releaseWriter(Writer* writer) {
+  pthread_cond_destroy(&writer->changed);
+  pthread_mutex_destroy(&writer->lock);
+  std::free(writer->slots);
+  release(writer);
+}
+
+// Starts the writer thread of file, with every signal blocked; without memory or a thread for
+// it (EAGAIN, ENOMEM, a limit on the address space) the file is written at once, as ever.
+void startWriter(FdCookie& file) {
+  Writer* writer = allocate<Writer>();
+  if (writer == nullptr) return;
+  writer->file = &file;
+  writer->slots = static_cast<uint8_t*>(std::malloc(WRITER_SLOTS * WRITER_SLOT_SIZE));
+  pthread_mutex_init(&writer->lock, nullptr);
+  pthread_cond_init(&writer->changed, nullptr);
+  pthread_attr_t attributes;
+  bool started = writer->slots != nullptr && pthread_attr_init(&attributes) == 0;
+  if (started) {
+    (void)pthread_attr_setstacksize(&attributes, WRITER_STACK_SIZE);
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    started = pthread_create(&writer->thread, &attributes, runWriter, writer) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pthread_attr_destroy(&attributes);
+  }
+  if (!started) {
+    releaseWriter(writer);
+    return;
+  }
+  file.writer = writer;
+}
+
+// Hands size bytes (at most a slot) to the thread; false, with errno, when the write of an item
+// WRITER_SLOTS or more before this one failed.
+bool handOver(Writer& writer, const char* bytes, size_t size) {
+  pthread_mutex_lock(&writer.lock);
+  const uint64_t item = writer.handed;
+  while (writer.finished + WRITER_SLOTS <= item) pthread_cond_wait(&writer.changed, &writer.lock);
+  const bool failed = writer.failedItem != NO_ITEM && writer.failedItem + WRITER_SLOTS <= item;
+  const int failure = writer.failure;
+  pthread_mutex_unlock(&writer.lock);
+  if (failed) {
+    errno = failure;
+    return false;
+  }
+  std::memcpy(slotOf(writer, item), bytes, size);
+  writer.sizes[item % WRITER_SLOTS] = size;
+  pthread_mutex_lock(&writer.lock);
+  ++writer.handed;
+  pthread_cond_broadcast(&writer.changed);
+  pthread_mutex_unlock(&writer.lock);
+  return true;
+}
+
+// Waits until every item handed over is finished. Returns the errno of the failed write, 0 when
+// none failed (or the file has no writer thread).
+int finishWrites(FdCookie& file) {
+  Writer* writer = file.writer;
+  if (writer == nullptr) return 0;
+  pthread_mutex_lock(&writer->lock);
+  while (writer->finished < writer->handed) pthread_cond_wait(&writer->changed, &writer->lock);
+  const int failure = writer->failedItem != NO_ITEM ? writer->failure : 0;
+  pthread_mutex_unlock(&writer->lock);
+  return failure;
+}
+
+// Finishes the writes and ends the thread.
+void stopWriter(FdCookie& file) {
+  Writer* writer = file.writer;
+  if (writer == nullptr) return;
+  (void)finishWrites(file);
+  pthread_mutex_lock(&writer->lock);
+  writer->ending = true;
+  pthread_cond_broadcast(&writer->changed);
+  pthread_mutex_unlock(&writer->lock);
+  pthread_join(writer->thread, nullptr);
+  releaseWriter(writer);
+  file.writer = nullptr;
+}
+
+// Writes everything, or returns how much was written (or handed to the writer thread) before a
+// failure (stdio takes a short count as an error). The first write of an output starts its
+// writer thread.
+ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
+  FdCookie& file = *static_cast<FdCookie*>(cookie);
+  if (file.threaded) {
+    file.threaded = false;
+    startWriter(file);
+  }
+  if (file.writer == nullptr) return static_cast<ssize_t>(writeNow(file, buf, size));
+  for (size_t done = 0; done < size;) {
+    const size_t n = std::min(size - done, WRITER_SLOT_SIZE);
+    if (!handOver(*file.writer, buf + done, n)) return static_cast<ssize_t>(done);
+    done += n;
+  }
+  return static_cast<ssize_t>(size);
 }
 
 int cookieSeek(void* cookie, off64_t* offset, int whence) {
@@ -156,6 +330,7 @@ int cookieSeek(void* cookie, off64_t* offset, int whence) {
 // system was interrupted after that, and is no failure. stdio is done with the buffer here.
 int cookieClose(void* cookie) {
   FdCookie* file = static_cast<FdCookie*>(cookie);
+  stopWriter(*file);
   const int result = ::close(file->fd);
   const int reason = errno;
   unregisterStream(file);
@@ -629,6 +804,38 @@ std::FILE* fileOpenStaging(int* error) {
   return openedStream(fd, "w+b", error);
 }
 
+// An output's stream that fileWriteAt may write: fd is a regular file that is not appended to
+// (O_APPEND would put every write at the end), and, for standard output, standard error is
+// another file (else the messages would come between the document's bytes).
+void allowWriteAt(std::FILE* stream, int fd, bool standard) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_APPEND) != 0) return;
+  struct stat errors {};
+  if (standard && fstat(STDERR_FILENO, &errors) == 0 && errors.st_dev == info.st_dev &&
+      errors.st_ino == info.st_ino) {
+    return;
+  }
+  const off_t start = ::lseek(fd, 0, SEEK_CUR);
+  FdCookie* cookie = cookieOf(stream);
+  if (start < 0 || cookie == nullptr) return;
+  cookie->canWriteAt = true;
+  cookie->start = start;
+}
+
+// An output's writes go to a writer thread, started at the first of them: a file, a pipe, a
+// socket. A device (a terminal, /dev/null) is written at once, as the conversion's own writes
+// (a terminal stops a program in the background that writes to it, where it is told to; a
+// thread that blocks the signal would write on).
+void writeInThread(std::FILE* stream) {
+  FdCookie* cookie = cookieOf(stream);
+  struct stat info {};
+  if (cookie != nullptr && fstat(cookie->fd, &info) == 0 && !S_ISCHR(info.st_mode)) {
+    cookie->threaded = true;
+  }
+}
+
 // Everything outputOpen may leave behind goes: the stream, the temporary file, the folder.
 void releaseOutput(OutputState* state) {
   if (state->folder >= 0) {
@@ -688,6 +895,8 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
     releaseOutput(state);
     return false;
   }
+  allowWriteAt(output.stream, state->fd, false);
+  writeInThread(output.stream);
   output.state = state;
   return true;
 }
@@ -712,16 +921,48 @@ bool outputOpenStandard(OutputFile& output, int* error) {
     return false;
   }
   state->fd = fd;
+  allowWriteAt(output.stream, fd, true);
+  writeInThread(output.stream);
   output.state = state;
+  return true;
+}
+
+bool fileCanWriteAt(std::FILE* stream) {
+  const FdCookie* cookie = cookieOf(stream);
+  return cookie != nullptr && cookie->canWriteAt;
+}
+
+bool fileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size_t size) {
+  FdCookie* cookie = cookieOf(stream);
+  if (cookie == nullptr || !cookie->canWriteAt || offset > uint64_t{INT64_MAX}) return false;
+  if (const int failure = finishWrites(*cookie); failure != 0) {
+    errno = failure;
+    return false;
+  }
+  const char* from = static_cast<const char*>(bytes);
+  off_t at = cookie->start + static_cast<off_t>(offset);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(cookie->fd, from + done, size - done, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) {
+      keepWriteError(*cookie, errno);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+    at += n;
+  }
   return true;
 }
 
 bool outputCommit(OutputFile& output, int* error) {
   OutputState* state = static_cast<OutputState*>(output.state);
   if (state == nullptr) return false;
-  int reason = 0;
+  FdCookie* cookie = cookieOf(output.stream);
+  int reason = cookie != nullptr ? finishWrites(*cookie) : 0;
   errno = 0;
-  if (std::fflush(output.stream) != 0 || std::ferror(output.stream)) {
+  if (reason == 0 && (std::fflush(output.stream) != 0 || std::ferror(output.stream))) {
     reason = state->writeError != 0 ? state->writeError : errno != 0 ? errno : EIO;
   }
   // A file system that has nothing to sync for this file (EINVAL) is no failure.

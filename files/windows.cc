@@ -181,6 +181,9 @@ struct StagedOutput {
   bool replaces = false;  // an output of the name exists
 };
 
+// The stream of the temporary file while it is open (one output at a time).
+std::FILE* StagedStream = nullptr;
+
 // The temporary file of the conversion under way, removed when the console interrupts it.
 CRITICAL_SECTION PendingLock;
 const std::wstring* PendingTemporary = nullptr;
@@ -388,6 +391,7 @@ bool outputOpen(OutputFile& output, const char* name, int* error) {
     delete staged;
     return false;
   }
+  StagedStream = output.stream;
   output.state = staged;
   return true;
 }
@@ -409,10 +413,26 @@ bool outputOpenStandard(OutputFile& output, int* error) {
   return true;
 }
 
+// Only the temporary file of a replaced output is written at an offset (through the C library's
+// seeks, and back to the end); a device, a pipe and standard output are written in order.
+bool fileCanWriteAt(std::FILE* stream) { return stream != nullptr && stream == StagedStream; }
+
+bool fileWriteAt(std::FILE* stream, uint64_t offset, const void* bytes, size_t size) {
+  if (!fileCanWriteAt(stream) || offset > uint64_t{INT64_MAX}) return false;
+  const __int64 end = _ftelli64(stream);
+  if (end < 0 || std::fflush(stream) != 0 ||
+      _fseeki64(stream, static_cast<__int64>(offset), SEEK_SET) != 0) {
+    return false;
+  }
+  const bool written = std::fwrite(bytes, 1, size, stream) == size && std::fflush(stream) == 0;
+  return _fseeki64(stream, end, SEEK_SET) == 0 && written;
+}
+
 bool outputCommit(OutputFile& output, int* error) {
   std::FILE* stream = output.stream;
   auto staged = static_cast<StagedOutput*>(output.state);
   output = OutputFile{};
+  if (stream == StagedStream) StagedStream = nullptr;
   if (stream == nullptr) return true;
   bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
   if (!ok) *error = errno != 0 ? errno : EIO;
@@ -451,6 +471,7 @@ int outputAbort(OutputFile& output) {
   // The C library's streams keep no reason of their own: a stream that failed leaves it in
   // errno, where the conversion, which stops at a failed write, does not change it.
   const int reason = output.stream != nullptr && std::ferror(output.stream) ? errno : 0;
+  if (output.stream == StagedStream) StagedStream = nullptr;
   if (output.stream != nullptr) std::fclose(output.stream);
   output = OutputFile{};
   if (staged != nullptr) {

@@ -3,9 +3,12 @@
 // bytes behind a block of plain text, so that they straddle the boundary of the reader's input
 // block and of the body's staging blocks, must give the same document with that text in front
 // of its body.
-// Converted with the scalar scan instead of the vector one, the bytes must give the same document.
+// Converted with the scalar scan instead of the vector one, the bytes must give the same document,
+// and so they must with the body staged (into an output that cannot be written at an offset)
+// instead of written straight after room for the preamble.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "fuzz/fuzz_util.h"
@@ -29,6 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     failCheck(fault, doc.output);
 
   checkScalarPathAgrees(doc, convertRtf, input);
+
+  FailingSink staged(std::numeric_limits<size_t>::max());
+  MemoryScratch body;
+  SpanSource in(bytesOf(input));
+  const ConversionOutcome stagedOutcome = rtfToMemo(in, staged, body, NO_REPORTS);
+  if (staged.written() != doc.output || stagedOutcome.badContent != doc.outcome.badContent) {
+    failCheck("the staged body gives another document", staged.written());
+  }
 
   const size_t shift = shiftOf(data, size);
   const Conversion across = convertRtf(shifted(data, size, INPUT_BLOCK, shift));

@@ -1,6 +1,8 @@
 #include "rtf/rtf_to_doc.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "memo/memo_format.h"
@@ -9,9 +11,6 @@
 
 PageCapture HeaderCapture;
 PageCapture FooterCapture;
-uint8_t LastBold;
-uint8_t LastUnderline;
-uint8_t LastLostStyles;
 std::array<uint64_t, LOSS_KINDS> LostCounts;
 
 namespace {
@@ -46,6 +45,8 @@ constexpr AttributeObject UNDERLINE_OFF = attributeObject(GLED_UNDERLINE_OFF);
 
 constexpr uint8_t CR = 0x0D;
 constexpr uint8_t LF = 0x0A;
+constexpr uint8_t CR_LF[] = {CR, LF};
+static_assert(RUN_READABLE_BYTES <= KEYWORD_READ_BYTES);
 
 // The body on its way to the staging store, written in blocks.
 struct BodyFile {
@@ -112,6 +113,45 @@ struct TableState {
 constexpr uint8_t BODY_ENDS_PARAGRAPH = 1;  // the body's last character is LF
 constexpr uint8_t CELL_ENDS_PARAGRAPH = 2;  // and it came since the last \cell or \row
 TableState Table;
+
+// The character properties as the body last received them, as a word of CharProps' bytes (the
+// eighth byte 0): bold and underline as its last attribute objects set them, italic, strike,
+// small capitals and the vertical position as its last character of text had them (from these
+// the runs of styles the document cannot hold are counted), hidden always 0. A run of text whose
+// properties equal it needs no object, begins no style and is not hidden.
+uint64_t BodyProps;
+
+// The word whose bytes in memory are these.
+constexpr uint64_t wordOfBytes(std::array<uint8_t, sizeof(uint64_t)> bytes) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const size_t place = std::endian::native == std::endian::little ? i : bytes.size() - 1 - i;
+    word |= uint64_t{bytes[i]} << (8 * place);
+  }
+  return word;
+}
+constexpr uint64_t CHAR_PROPS_BYTES = wordOfBytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0});
+constexpr uint64_t BOLD_BYTE = wordOfBytes({0xFF, 0, 0, 0, 0, 0, 0, 0});
+constexpr uint64_t UNDERLINE_BYTE = wordOfBytes({0, 0xFF, 0, 0, 0, 0, 0, 0});
+constexpr uint64_t HIDDEN_BYTE = wordOfBytes({0, 0, 0, 0xFF, 0, 0, 0, 0});
+constexpr uint64_t ITALIC_BYTE = wordOfBytes({0, 0, 0xFF, 0, 0, 0, 0, 0});
+constexpr uint64_t STRIKE_BYTE = wordOfBytes({0, 0, 0, 0, 0xFF, 0, 0, 0});
+constexpr uint64_t SMALL_CAPS_BYTE = wordOfBytes({0, 0, 0, 0, 0, 0xFF, 0, 0});
+constexpr uint64_t VERTICAL_BYTE = wordOfBytes({0, 0, 0, 0, 0, 0, 0xFF, 0});
+constexpr uint64_t STYLE_BYTES = ITALIC_BYTE | STRIKE_BYTE | SMALL_CAPS_BYTE | VERTICAL_BYTE;
+static_assert(offsetof(CharProps, bold) == 0 && offsetof(CharProps, underline) == 1 &&
+              offsetof(CharProps, italic) == 2 && offsetof(CharProps, hidden) == 3 &&
+              offsetof(CharProps, strike) == 4 && offsetof(CharProps, smallCaps) == 5 &&
+              offsetof(CharProps, vertical) == 6 && sizeof(CharProps) == 7);
+static_assert(offsetof(GroupState, charProps) == 0 && sizeof(GroupState) >= sizeof(uint64_t));
+
+// The reader's character properties as such a word: the first eight bytes of its state, the
+// byte after CharProps masked off.
+[[gnu::always_inline]] inline uint64_t readerProps() {
+  uint64_t word;
+  std::memcpy(&word, static_cast<const GroupState*>(&Reader), sizeof word);
+  return word & CHAR_PROPS_BYTES;
+}
 
 void appendItem(PageCapture& capture, uint8_t c, bool field);
 
@@ -182,9 +222,7 @@ uint64_t firstCut() {
 void resetCharacterSink(Sink* body) {
   HeaderCapture = {};
   FooterCapture = {};
-  LastBold = 0;
-  LastUnderline = 0;
-  LastLostStyles = 0;
+  BodyProps = 0;
   LostCounts = {};
   Body.sink = body;
   Body.used = 0;
@@ -270,47 +308,87 @@ namespace {
   for (size_t i = 0; i < length; ++i) deliver(text[i], false);
 }
 
-[[gnu::always_inline]] inline void writeAttributeChanges() {
-  const CharProps& props = Reader.charProps;
-  if (props.bold != LastBold) putObject(props.bold ? BOLD_ON : BOLD_OFF);
-  if (props.underline != LastUnderline) putObject(props.underline ? UNDERLINE_ON : UNDERLINE_OFF);
-  LastBold = props.bold;
-  LastUnderline = props.underline;
+// The bold and underline objects where the properties differ from the body's last.
+[[gnu::always_inline]] inline void writeAttributeChanges(uint64_t props) {
+  const uint64_t changed = props ^ BodyProps;
+  if ((changed & (BOLD_BYTE | UNDERLINE_BYTE)) == 0) [[likely]]
+    return;
+  if (changed & BOLD_BYTE) putObject(Reader.charProps.bold ? BOLD_ON : BOLD_OFF);
+  if (changed & UNDERLINE_BYTE)
+    putObject(Reader.charProps.underline ? UNDERLINE_ON : UNDERLINE_OFF);
+  BodyProps ^= changed & (BOLD_BYTE | UNDERLINE_BYTE);
+}
+
+inline CharProps propsOf(uint64_t word) {
+  CharProps props;
+  std::memcpy(&props, &word, sizeof props);
+  return props;
 }
 
 // The styles of the text that the document cannot hold: a run of each begins where a character
-// has it and the body's last character of text had not. Paragraph ends and fields leave them.
-constexpr uint8_t stylesOf(const CharProps& props) {
-  return static_cast<uint8_t>((props.italic != 0) << (LOSS_ITALIC - LOSS_ITALIC) |
-                              (props.strike != 0) << (LOSS_STRIKETHROUGH - LOSS_ITALIC) |
-                              (props.smallCaps != 0) << (LOSS_SMALL_CAPITALS - LOSS_ITALIC) |
-                              (props.vertical == VERTICAL_SUPER)
-                                  << (LOSS_SUPERSCRIPT - LOSS_ITALIC) |
-                              (props.vertical == VERTICAL_SUB) << (LOSS_SUBSCRIPT - LOSS_ITALIC));
-}
-
-[[gnu::noinline]] void countBegunStyles(uint8_t styles) {
-  const uint8_t begun = styles & ~LastLostStyles;
-  for (int kind = LOSS_ITALIC; kind <= LOSS_SUBSCRIPT; ++kind) {
-    if (begun & (1 << (kind - LOSS_ITALIC))) ++LostCounts[kind];
+// has it and the body's last character of text had not (a style changed from off); paragraph
+// ends and fields leave them. Counts the runs that props begin where the body's last text had
+// last.
+[[gnu::noinline]] void countBegunStyles(uint64_t props, uint64_t last) {
+  const uint64_t changed = props ^ last;
+  const CharProps was = propsOf(last);
+  if ((changed & ITALIC_BYTE) && was.italic == 0) ++LostCounts[LOSS_ITALIC];
+  if ((changed & STRIKE_BYTE) && was.strike == 0) ++LostCounts[LOSS_STRIKETHROUGH];
+  if ((changed & SMALL_CAPS_BYTE) && was.smallCaps == 0) ++LostCounts[LOSS_SMALL_CAPITALS];
+  if (changed & VERTICAL_BYTE) {
+    const uint8_t vertical = propsOf(props).vertical;
+    if (vertical == VERTICAL_SUPER) ++LostCounts[LOSS_SUPERSCRIPT];
+    if (vertical == VERTICAL_SUB) ++LostCounts[LOSS_SUBSCRIPT];
   }
-  LastLostStyles = styles;
 }
 
-[[gnu::always_inline]] inline void noteTextStyles() {
-  const uint8_t styles = stylesOf(Reader.charProps);
-  if (styles != LastLostStyles) [[unlikely]]
-    countBegunStyles(styles);
+[[gnu::always_inline]] inline void noteTextStyles(uint64_t props) {
+  const uint64_t last = BodyProps;
+  if ((props ^ last) & STYLE_BYTES) [[unlikely]] {
+    BodyProps = (last & ~STYLE_BYTES) | (props & STYLE_BYTES);
+    countBegunStyles(props, last);
+  }
 }
 
 // Held tabs in front of a character: written with its attributes, or dropped by a paragraph end.
 [[gnu::noinline]] void writeHeldTabs(bool paragraphEnd) {
   if (!paragraphEnd) {
-    writeAttributeChanges();
+    writeAttributeChanges(readerProps());
     for (; Table.heldTabs != 0; --Table.heldTabs) putByte('\t');
   }
   Table.heldTabs = 0;
 }
+
+// A run of text in the body, in the general way: held tabs, attribute changes and begun styles
+// in front of it (it holds no paragraph end, marker code or 0xFF, so only its first character
+// can meet them), then the run.
+[[gnu::noinline]] void writeBodyRun(const uint8_t* text, size_t length) {
+  if (Table.heldTabs != 0) [[unlikely]]
+    writeHeldTabs(false);
+  const uint64_t props = readerProps();
+  writeAttributeChanges(props);
+  noteTextStyles(props);
+  putBytes(text, length);
+  Table.endsParagraph = 0;
+}
+
+// Any other run: hidden, or for another destination than the body.
+[[gnu::noinline]] void emitRunElsewhere(const uint8_t* text, size_t length) {
+  if (leftOutAsHidden()) {
+    leaveOutHidden(length);
+    return;
+  }
+  if (Reader.destination != DEST_SKIP) emitEach(text, length);
+}
+
+// The attribute objects, each in the first five bytes of a word, so that one store writes it.
+constexpr uint64_t wordOfObject(const AttributeObject& object) {
+  return wordOfBytes({object[0], object[1], object[2], object[3], object[4], 0, 0, 0});
+}
+constexpr uint64_t BOLD_WORDS[] = {wordOfObject(BOLD_OFF), wordOfObject(BOLD_ON)};
+constexpr uint64_t UNDERLINE_WORDS[] = {wordOfObject(UNDERLINE_OFF), wordOfObject(UNDERLINE_ON)};
+// What a short run with both attribute objects in front of it can take of the block.
+constexpr size_t SHORT_RUN_ROOM = 2 * sizeof(uint64_t) + RUN_READABLE_BYTES;
 
 }  // namespace
 
@@ -318,14 +396,14 @@ void writeBodyChar(uint8_t c) {
   if (Table.heldTabs != 0) [[unlikely]]
     writeHeldTabs(c == LF);
   if (isMarker(c)) putObject(BODY_FIELDS[c - MARK_PAGE_NUMBER]);
-  writeAttributeChanges();
+  const uint64_t props = readerProps();
+  writeAttributeChanges(props);
   if (c == LF) {
-    putByte(CR);
-    putByte(LF);
+    putBytes(CR_LF, sizeof CR_LF);
     // A paragraph outside a table row's definition ends the table.
     if (!Table.rowOpen) Table.inTable = 0;
   } else if (c != GLED_MARKER && !isMarker(c)) {
-    noteTextStyles();
+    noteTextStyles(props);
     putByte(c);
   }
   Table.endsParagraph = c == LF ? BODY_ENDS_PARAGRAPH | CELL_ENDS_PARAGRAPH : 0;
@@ -334,34 +412,48 @@ void writeBodyChar(uint8_t c) {
 void writeBodyText(uint8_t c) {
   if (Table.heldTabs != 0) [[unlikely]]
     writeHeldTabs(false);
-  writeAttributeChanges();
-  noteTextStyles();
+  const uint64_t props = readerProps();
+  writeAttributeChanges(props);
+  noteTextStyles(props);
   if (c != GLED_MARKER) putByte(c);
   Table.endsParagraph = 0;
 }
 
+// A run for the body: with the properties of the body's last text, no tab held and room in the
+// block it is copied and nothing else is done; a short one with other properties is written
+// with its attribute objects straight into the block. The rest goes the general way.
 void emitRun(const uint8_t* text, size_t length) {
-  if (leftOutAsHidden()) [[unlikely]] {
-    leaveOutHidden(length);
+  if (Reader.destination != DEST_BODY) [[unlikely]]
+    return emitRunElsewhere(text, length);
+  const uint64_t props = readerProps();
+  const uint64_t last = BodyProps;
+  if (Table.heldTabs != 0 || length > RUN_READABLE_BYTES ||
+      Body.used > BODY_BLOCK_SIZE - SHORT_RUN_ROOM) [[unlikely]] {
+    if (props & HIDDEN_BYTE) return emitRunElsewhere(text, length);
+    return writeBodyRun(text, length);
+  }
+  uint8_t* out = Body.block + Body.used;
+  if (props != last) [[unlikely]] {
+    if (props & HIDDEN_BYTE) return emitRunElsewhere(text, length);
+    const uint64_t changed = props ^ last;
+    if (changed & BOLD_BYTE) {
+      std::memcpy(out, &BOLD_WORDS[Reader.charProps.bold != 0], sizeof(uint64_t));
+      out += ATTRIBUTE_OBJECT_SIZE;
+    }
+    if (changed & UNDERLINE_BYTE) {
+      std::memcpy(out, &UNDERLINE_WORDS[Reader.charProps.underline != 0], sizeof(uint64_t));
+      out += ATTRIBUTE_OBJECT_SIZE;
+    }
+    std::memcpy(out, text, RUN_READABLE_BYTES);
+    Body.used = static_cast<size_t>(out + length - Body.block);
+    Table.endsParagraph = 0;
+    BodyProps = props;
+    if (changed & STYLE_BYTES) countBegunStyles(props, last);
     return;
   }
-  switch (Reader.destination) {
-    case DEST_BODY:
-      // A run holds no paragraph end, marker code or 0xFF: it is text, and only its first
-      // character can meet an attribute change or held tabs.
-      if (Table.heldTabs != 0) [[unlikely]]
-        writeHeldTabs(false);
-      writeAttributeChanges();
-      noteTextStyles();
-      putBytes(text, length);
-      Table.endsParagraph = 0;
-      return;
-    case DEST_SKIP:
-      return;
-    default:
-      emitEach(text, length);
-      return;
-  }
+  std::memcpy(out, text, RUN_READABLE_BYTES);
+  Body.used += length;
+  Table.endsParagraph = 0;
 }
 
 bool bodyEndsParagraph() { return Table.endsParagraph & BODY_ENDS_PARAGRAPH; }
@@ -405,13 +497,47 @@ RtfResult emitUnplaced() {
   return emitChar('?');
 }
 
+namespace {
+
+// The preamble written over the room left for it at the front of a sink that can write at an
+// offset, through the preamble's ordinary writer.
+class PreambleRoom final : public Sink {
+ public:
+  explicit PreambleRoom(Sink& doc) : doc_(doc) {}
+  bool write(const uint8_t* bytes, size_t size) override {
+    const bool written = doc_.writeAt(at_, bytes, size);
+    at_ += size;
+    return written;
+  }
+
+ private:
+  Sink& doc_;
+  uint64_t at_ = 0;
+};
+
+// The texts of the room's first preamble: none.
+constexpr uint8_t NO_PAGE_TEXT[PAGE_TEXT_SIZE] = {};
+
+}  // namespace
+
+// Where doc can write at an offset, the body goes straight into it after room for the
+// preamble (written first as the preamble without page texts, so that the room is part of the
+// file from the start), and the preamble goes into the room at the end: the body is written
+// once. Elsewhere it is staged in body and copied after the preamble. A failed write of the
+// body into doc is a failed output, not a failed staging.
 ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, Scratch& body, const Reporter& reporter) {
   ConversionOutcome outcome{false, false};
   const auto badContent = [&](ProblemCode code, int32_t number, uint64_t offset) {
     reporter.report(Problem{code, number, offset});
     outcome.badContent = true;
   };
-  resetCharacterSink(&body);
+  const bool direct = doc.canWriteAt();
+  if (direct && !writeMemoPreamble(doc, NO_PAGE_TEXT, NO_PAGE_TEXT)) {
+    // Not even the room could be written: the input is not read.
+    outcome.writeFailed = true;
+    return outcome;
+  }
+  resetCharacterSink(direct ? static_cast<Sink*>(&doc) : &body);
   const RtfResult result = parseRtf(rtf);
   if (result == RTF_ERR_NO_MEMORY) {
     // Out of memory: the document would lack the rest of the input, and does not replace
@@ -433,6 +559,13 @@ ConversionOutcome rtfToMemo(Source& rtf, Sink& doc, Scratch& body, const Reporte
   bool stagedWhole = flushBody();
 
   // The captures are zero-terminated and shorter than a page text.
+  if (direct) {
+    PreambleRoom room(doc);
+    if (!stagedWhole || !writeMemoPreamble(room, HeaderCapture.text, FooterCapture.text)) {
+      outcome.writeFailed = true;
+    }
+    return outcome;
+  }
   if (!writeMemoPreamble(doc, HeaderCapture.text, FooterCapture.text)) {
     outcome.writeFailed = true;
   } else if (stagedWhole) {

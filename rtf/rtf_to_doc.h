@@ -33,17 +33,11 @@ struct PageCapture {
 extern PageCapture HeaderCapture;
 extern PageCapture FooterCapture;
 
-// Bold and underline as the body last received them.
-extern uint8_t LastBold;
-extern uint8_t LastUnderline;
-// The styles the document cannot hold (one bit for each of the kinds LOSS_ITALIC to
-// LOSS_SUBSCRIPT) as the body's last character of text had them, and the counts of what the
-// document could not keep.
-extern uint8_t LastLostStyles;
+// The counts of what the document could not keep.
 extern std::array<uint64_t, LOSS_KINDS> LostCounts;
 
-// Empties both captures and the counts, sets LastBold, LastUnderline and LastLostStyles to 0
-// and sends the body to body (nowhere when null); a parse (parseRtf) then fills them.
+// Empties both captures and the counts, takes the body's last bold, underline and styles as
+// none and sends the body to body (nowhere when null); a parse (parseRtf) then fills them.
 void resetCharacterSink(Sink* body);
 // Writes what the body holds back (the notes' texts at its end, rtf/notes.h); false when any
 // write of the body has failed.

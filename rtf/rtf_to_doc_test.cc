@@ -197,6 +197,83 @@ TEST_F(RtfToDocTest, FullOutputIsAWriteFailure) {
   }
 }
 
+// A sink that can write at an offset writes the body once, straight after room for the
+// preamble, and the preamble into it at the end: the same bytes and reports as the staged body.
+// Its failures are failures of the output, never of a staging; no room at all stops the
+// conversion before it reads.
+TEST_F(RtfToDocTest, TheBodyGoesStraightIntoASinkThatCanWriteAtAnOffset) {
+  // Takes room bytes; writeAt fails when failsAt, else writes over what was written.
+  class RoomSink final : public Sink {
+   public:
+    RoomSink(size_t room, bool failsAt) : room_(room), failsAt_(failsAt) {}
+    bool write(const uint8_t* bytes, size_t size) override {
+      if (bytes_.size() + size > room_) return false;
+      bytes_.append(reinterpret_cast<const char*>(bytes), size);
+      return true;
+    }
+    bool canWriteAt() const override { return true; }
+    bool writeAt(uint64_t offset, const uint8_t* bytes, size_t size) override {
+      if (failsAt_ || offset + size > bytes_.size()) return false;
+      bytes_.replace(offset, size, reinterpret_cast<const char*>(bytes), size);
+      return true;
+    }
+    const std::string& bytes() const { return bytes_; }
+
+   private:
+    size_t room_;
+    bool failsAt_;
+    std::string bytes_;
+  };
+  std::string big = "{\\rtf1{\\footer f\\chpgn}";
+  while (big.size() < 300000) big += "{\\b x}\\'e9 y{\\i i}\\par ";
+  for (const std::string& rtf :
+       {std::string("{\\rtf1 x}"), std::string("{\\rtf1{\\header h\\chdate}a{\\ul b}"),
+        std::string("{\\rtf1}"), big}) {
+    SCOPED_TRACE(rtf.substr(0, 40));
+    RecordingReporter staged;
+    FailingSink plain(1 << 30);
+    MemoryScratch body;
+    SpanSource from(bytesOf(rtf));
+    const ConversionOutcome expected = rtfToMemo(from, plain, body, staged);
+    RecordingReporter straight;
+    RoomSink out(1 << 30, false);
+    MemoryScratch unused;
+    SpanSource in(bytesOf(rtf));
+    const ConversionOutcome outcome = rtfToMemo(in, out, unused, straight);
+    EXPECT_EQ(toHex(plain.written()), toHex(out.bytes()));
+    EXPECT_EQ(staged.console(), straight.console());
+    EXPECT_EQ(expected.badContent, outcome.badContent);
+    EXPECT_FALSE(outcome.writeFailed);
+    uint8_t byte = 0;
+    ASSERT_TRUE(unused.rewind());
+    EXPECT_EQ(0u, unused.read(&byte, 1)) << "the body was staged";
+  }
+  struct Failure {
+    size_t room;
+    bool failsAt;
+    std::string console;  // what is reported
+  };
+  const Failure failures[] = {
+      {0, false, ""},                     // no room for the preamble: the input is not read
+      {PREAMBLE_SIZE - 1, false, ""},     // the same
+      {PREAMBLE_SIZE + 1000, false, ""},  // the body fails: reading stops there
+      {size_t{1} << 30, true, "error 3 parsing rtf\n"},  // the preamble at the end fails
+  };
+  // A group left open, reported only where the input is read to its end.
+  const std::string open = big + "{";
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.room);
+    RoomSink out(f.room, f.failsAt);
+    MemoryScratch unused;
+    SpanSource in(bytesOf(open));
+    RecordingReporter reporter;
+    const ConversionOutcome outcome = rtfToMemo(in, out, unused, reporter);
+    EXPECT_TRUE(outcome.writeFailed);
+    EXPECT_EQ(f.console, reporter.console());
+    EXPECT_LE(out.bytes().size(), f.room);
+  }
+}
+
 // A staged body that cannot be written or read back fails the conversion after its report.
 TEST_F(RtfToDocTest, StagingThatFailsIsAWriteFailure) {
   class BrokenScratch final : public Scratch {
@@ -215,8 +292,7 @@ TEST_F(RtfToDocTest, StagingThatFailsIsAWriteFailure) {
     BrokenScratch body(writes);
     const std::string rtf = "{\\rtf1 x}";
     SpanSource in(bytesOf(rtf));
-    std::vector<uint8_t> doc;
-    VectorSink out(doc);
+    FailingSink out(1 << 20);  // an output that cannot be written at an offset: the body is staged
     RecordingReporter reporter;
     const ConversionOutcome outcome = rtfToMemo(in, out, body, reporter);
     EXPECT_TRUE(outcome.writeFailed);

@@ -32,7 +32,7 @@ struct Conversion {
   std::string console;            // its reports as batch mode writes them to standard output
   std::vector<Problem> problems;  // the same as the converter reported them
 };
-// One conversion of input in memory, the RTF direction staging its body in memory.
+// One conversion of input in memory (the RTF direction with room for the preamble in front).
 Conversion convertDoc(const std::string& doc);
 Conversion convertRtf(const std::string& rtf);
 

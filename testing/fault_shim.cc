@@ -1,6 +1,6 @@
 // A preloaded library (LD_PRELOAD) that makes one file call of a program fail, for the tests
 // of what the program leaves behind. It sits in front of the C library's open/openat, read,
-// write, fsync/fdatasync, close and rename/renameat, which is how the program's file layer
+// write/pwrite, fsync/fdatasync, close and rename/renameat, which is how the program's file layer
 // reaches the system, and counts the calls of each kind. The C library's own stdio (the
 // console lines) does not come through here.
 //
@@ -11,10 +11,14 @@
 //   KALVEN_FAULT_CALL=rename KALVEN_FAULT_N=1 KALVEN_FAULT_SIGNAL=15
 //       the first rename is made, and then the program is sent signal 15 (SIGTERM): a signal
 //       that arrives right after that call.
+//   KALVEN_FAULT_NO_THREAD=1
+//       every pthread_create fails with EAGAIN: the program runs without the threads it would
+//       start (counted as the kind thread).
 //   KALVEN_FAULT_COUNT=file
 //       at the end of the program, writes one line "kind count" per kind to file.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,8 +31,9 @@
 
 namespace {
 
-enum Kind { OPEN, READ, WRITE, FSYNC, CLOSE, RENAME, KINDS };
-constexpr const char* KIND_NAMES[KINDS] = {"open", "read", "write", "fsync", "close", "rename"};
+enum Kind { OPEN, READ, WRITE, FSYNC, CLOSE, RENAME, THREAD, KINDS };
+constexpr const char* KIND_NAMES[KINDS] = {"open",  "read",   "write", "fsync",
+                                           "close", "rename", "thread"};
 
 struct Fault {
   int kind = -1;  // none
@@ -39,6 +44,7 @@ struct Fault {
 
 Fault TheFault;
 std::atomic<long> Calls[KINDS];
+bool NoThreads = false;
 
 template <typename F>
 F next(const char* name) {
@@ -50,6 +56,7 @@ __attribute__((constructor)) void readFault() {
   const char* n = std::getenv("KALVEN_FAULT_N");
   const char* error = std::getenv("KALVEN_FAULT_ERRNO");
   const char* signal = std::getenv("KALVEN_FAULT_SIGNAL");
+  NoThreads = std::getenv("KALVEN_FAULT_NO_THREAD") != nullptr;
   if (signal != nullptr) {
     TheFault.signal = std::atoi(signal);
     error = "";
@@ -165,6 +172,18 @@ ssize_t write(int fd, const void* buf, size_t size) {
   return next<ssize_t (*)(int, const void*, size_t)>("write")(fd, buf, size);
 }
 
+ssize_t pwrite(int fd, const void* buf, size_t size, off_t offset) {
+  const Signal after(WRITE);
+  if (failsNow(WRITE)) return -1;
+  return next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite")(fd, buf, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t size, off64_t offset) {
+  const Signal after(WRITE);
+  if (failsNow(WRITE)) return -1;
+  return next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64")(fd, buf, size, offset);
+}
+
 int fsync(int fd) {
   const Signal after(FSYNC);
   if (failsNow(FSYNC)) return -1;
@@ -194,6 +213,14 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
   const Signal after(RENAME);
   if (failsNow(RENAME)) return -1;
   return next<int (*)(int, const char*, int, const char*)>("renameat")(fromDir, from, toDir, to);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
+                   void* argument) {
+  ++Calls[THREAD];
+  if (NoThreads) return EAGAIN;
+  return next<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>(
+      "pthread_create")(thread, attributes, run, argument);
 }
 
 }  // extern "C"

@@ -201,27 +201,32 @@ run_case 4 /d example.doc /dev/full
 run_case 4 /r example.rtf /dev/full
 
 # The RTF conversion stages the body in the user's temporary folder (TMPDIR; on Windows TMP,
-# which wine sets itself unless cmd sets it for the program): one that does not exist fails as
-# a write does; in a folder of the user's own nothing is left behind.
+# which wine sets itself unless cmd sets it for the program) where its output cannot be written
+# at an offset (here standard output, a pipe): one that does not exist fails as a write does; in
+# a folder of the user's own nothing is left behind. An output file takes the body straight,
+# whatever the temporary folder.
 windows_kalven="Z:${windows_build//\//\\}\\kalven.exe"
-for temporary in missing staging; do
+for temporary in missing staging file; do
   dir=$work/tmp-$temporary
   expected=4
+  output=-
   [ $temporary = staging ] && expected=0
+  [ $temporary = file ] && expected=0 && output=out.doc
   mkdir -p "$dir"
   cp -a "$fixtures" "$dir/linux"
   cp -a "$fixtures" "$dir/windows"
   mkdir -m 777 "$dir/linux/staging" "$dir/windows/staging"
-  (cd "$dir/linux" && TMPDIR=$PWD/$temporary "${as_user[@]}" "$linux_build/kalven" /r example.rtf \
-    out.doc >../linux.out 2>/dev/null)
+  (cd "$dir/linux" && TMPDIR=$PWD/${temporary/file/missing} "${as_user[@]}" \
+    "$linux_build/kalven" /r example.rtf $output 2>/dev/null | cat >../linux.out)
   linux_status=$?
-  (cd "$dir/windows" && "$wine" cmd /c "set TMP=$temporary&& set TEMP=$temporary&& \
-$windows_kalven /r example.rtf out.doc" >../windows.out 2>/dev/null </dev/null)
+  (cd "$dir/windows" && "$wine" cmd /c "set TMP=${temporary/file/missing}&& \
+set TEMP=${temporary/file/missing}&& $windows_kalven /r example.rtf $output" 2>/dev/null \
+    </dev/null | cat >../windows.out)
   windows_status=$?
-  name="kalven /r with the temporary folder $temporary"
+  name="kalven /r $output with the temporary folder $temporary"
   [ $linux_status = $expected ] || fail "$name: Linux status $linux_status, not $expected"
   [ $windows_status = $expected ] || fail "$name: Windows status $windows_status, not $expected"
-  cmp -s "$dir/linux.out" "$dir/windows.out" || fail "$name: the console differs"
+  cmp -s "$dir/linux.out" "$dir/windows.out" || fail "$name: the output differs"
   [ "$(state "$dir/linux")" = "$(state "$dir/windows")" ] || fail "$name: the files differ"
   [ -z "$(ls -A "$dir/windows/staging")" ] || fail "$name: a file is left in the temporary folder"
 done
