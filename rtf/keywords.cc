@@ -761,6 +761,17 @@ void applyProperty(uint16_t id, int16_t value) {
   }
 }
 
+void applyPlain() {
+  Reader.charProps = CharProps{};
+  Reader.font = FONT_DEFAULT;
+  updateTextRoute();
+}
+
+void applyFont() {
+  if (Reader.wordHasParam) Reader.font = fontNumber();
+  updateTextRoute();
+}
+
 RtfResult applySpecial(uint16_t id) {
   // In a skipped group only \bin acts, so that its data is stepped over as data, and in the
   // font table the words that declare the fonts.
@@ -797,9 +808,7 @@ RtfResult applySpecial(uint16_t id) {
       return RTF_OK;
     }
     case SPECIAL_PLAIN:
-      Reader.charProps = CharProps{};
-      Reader.font = FONT_DEFAULT;
-      updateTextRoute();
+      applyPlain();
       return RTF_OK;
     case SPECIAL_CELL:
       endTableCell();
@@ -825,8 +834,7 @@ RtfResult applySpecial(uint16_t id) {
       updateTextRoute();
       return RTF_OK;
     case SPECIAL_FONT:
-      if (Reader.wordHasParam) Reader.font = fontNumber();
-      updateTextRoute();
+      applyFont();
       return RTF_OK;
     case SPECIAL_FONT_CHARSET:  // only in the font table
       return RTF_OK;

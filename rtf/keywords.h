@@ -195,6 +195,10 @@ extern const std::array<QuickKeyword, KEYWORD_COUNT + 1> QUICK_KEYWORDS;
 // destination is skipped.
 void applyProperty(uint16_t id, int16_t value);
 
+// \plain, and \fN with the parameter of the word being acted on, outside a skipped group.
+void applyPlain();
+void applyFont();
+
 // \bin, \', \*, the character sets, Unicode characters, \plain, table cells and rows, the
 // parts of a field, and the fonts.
 [[nodiscard]] RtfResult applySpecial(uint16_t id);  // id below SPECIAL_COUNT

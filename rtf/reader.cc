@@ -823,22 +823,17 @@ enum QuickTaken : uint8_t {
   }
   Reader.skipIfUnknown = 0;
   const auto param = static_cast<int16_t>(static_cast<uint16_t>(value));
-  switch (kind) {
-    case QUICK_CHARACTER:
-      r = emitChar(static_cast<uint8_t>(entry.value));
-      return TAKEN_WITH_TEXT;
-    case QUICK_FONT:
-      // A negative number names a font without a declaration.
-      if (hasParam) Reader.font = param >= 0 ? static_cast<uint16_t>(param) : FONT_NUMBERS;
-      refreshTextRoute();
-      return TAKEN_QUIETLY;
-    case QUICK_PLAIN:
-      Reader.charProps = CharProps{};
-      Reader.font = FONT_DEFAULT;
-      refreshTextRoute();
-      return TAKEN_QUIETLY;
-    default:
-      break;
+  if (kind == QUICK_CHARACTER) {
+    r = emitChar(static_cast<uint8_t>(entry.value));
+    return TAKEN_WITH_TEXT;
+  }
+  if (kind == QUICK_FONT || kind == QUICK_PLAIN) [[unlikely]] {
+    if (kind == QUICK_FONT) {
+      applyFont();
+    } else {
+      applyPlain();
+    }
+    return TAKEN_QUIETLY;
   }
   if (Reader.destination == DEST_SKIP) return TAKEN_QUIETLY;
   const int16_t stored = entry.forceDefault || !hasParam ? entry.value : param;
