@@ -144,6 +144,9 @@ size_t FileSource::read(uint8_t* dest, size_t size) {
 
 bool FileSource::failed() const { return std::ferror(file_) != 0; }
 
+// A file that can seek is one on storage; a pipe or a terminal can wait for ever.
+bool FileSource::canReadAhead() const { return fileCanSeek(file_); }
+
 ConversionOutcome convertDocFile(Source& doc, std::FILE* out, const Reporter& reporter) {
   FileSink rtf(out);
   return flushed(memoToRtf(doc, rtf, reporter), out);

@@ -28,6 +28,7 @@ class FileSource final : public Source {
       : file_(file), ahead_(std::move(ahead)) {}
   size_t read(uint8_t* dest, size_t size) override;
   bool failed() const override;
+  bool canReadAhead() const override;
 
  private:
   std::FILE* file_;

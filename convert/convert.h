@@ -27,6 +27,9 @@ class Source {
   virtual size_t read(uint8_t* dest, size_t size) = 0;
   // True when a read failed: the input was not read to its end.
   virtual bool failed() const { return false; }
+  // True when a read never waits on anything but the storage (a file, memory; not a pipe nor a
+  // terminal): the conversion may then read a few blocks ahead, from a thread of its own.
+  virtual bool canReadAhead() const { return false; }
 };
 
 // Where a conversion writes its output.
@@ -151,6 +154,7 @@ class SpanSource final : public Source {
  public:
   explicit SpanSource(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   size_t read(uint8_t* dest, size_t size) override;
+  bool canReadAhead() const override { return true; }
 
  private:
   std::span<const uint8_t> bytes_;  // what is still to be read

@@ -5,7 +5,8 @@
 // of its body.
 // Converted with the scalar scan instead of the vector one, the bytes must give the same document,
 // and so they must with the body staged (into an output that cannot be written at an offset)
-// instead of written straight after room for the preamble.
+// instead of written straight after room for the preamble, and read in small blocks, by the
+// reader itself or ahead of it on threads.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -32,6 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     failCheck(fault, doc.output);
 
   checkScalarPathAgrees(doc, convertRtf, input);
+
+  // Read ahead in small blocks, whose edges fall everywhere in it, the RTF must give the same.
+  const size_t block = 1 + (size == 0 ? 0 : data[0] % 97);
+  for (const bool ahead : {true, false}) {
+    const Conversion small = onReadPath({block, ahead}, [&] { return convertRtf(input); });
+    if (small.output != doc.output || small.console != doc.console ||
+        small.outcome.badContent != doc.outcome.badContent) {
+      failCheck(ahead ? "the RTF read ahead in small blocks converts differently; its output"
+                      : "the RTF read in small blocks converts differently; its output",
+                small.output);
+    }
+  }
 
   FailingSink staged(std::numeric_limits<size_t>::max());
   MemoryScratch body;

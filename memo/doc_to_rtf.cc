@@ -22,7 +22,10 @@ uint8_t OutlineIndent;
 // copied whole; any other text byte is copied from a table of escapes whose entries have their
 // line ends already as CR LF. Literals with "\n" are translated on the way.
 
-uint8_t InputBlock[DOC_INPUT_BLOCK_SIZE];
+// The vector path reads sixteen bytes from any byte of the block: the bytes read past the input
+// are never written out.
+constexpr size_t CHUNK = 16;
+uint8_t InputBlock[DOC_INPUT_BLOCK_SIZE + CHUNK];
 uint8_t OutputBlock[RTF_OUTPUT_BLOCK_SIZE];
 
 struct DocInput {
@@ -125,6 +128,9 @@ void writeDecimal(int value) {
 // ---------------------------------------------------------------------------------------------
 // Escape tables, built at compile time from short lists of rules.
 
+constexpr uint8_t CR = 0x0D;
+constexpr uint8_t LF = 0x0A;
+
 // The longest RTF a single text byte turns into is CR LF "\tab " (7 bytes).
 constexpr size_t ESCAPE_SLOT = 8;
 struct TextEscape {
@@ -222,7 +228,29 @@ constexpr ByteClass BODY_SPECIALS = makeBodySpecials();
 static_assert(BODY_SPECIALS.member[0xFF] && BODY_SPECIALS.member[0x80] &&
               !BODY_SPECIALS.member['a']);
 
-constexpr size_t CHUNK = 16;
+// What the vector path takes as special: every byte that is below 0x25 as a signed byte once 5
+// is added to it, one compare for the control bytes, the bytes from 0x80 up and the braces
+// (0x7B-0x7D; '|', '~' and 0x7F come with them), and the backslash. A candidate that is no special
+// byte is written through BODY_ESCAPES as itself.
+constexpr uint8_t BODY_CANDIDATE_SHIFT = 0x05;
+constexpr int8_t BODY_CANDIDATE_BELOW = 0x25;
+constexpr bool isBodyCandidate(uint8_t b) {
+  return static_cast<int8_t>(static_cast<uint8_t>(b + BODY_CANDIDATE_SHIFT)) <
+             BODY_CANDIDATE_BELOW ||
+         b == '\\';
+}
+constexpr bool bodyCandidatesFit() {
+  for (int b = 0; b < 256; ++b) {
+    const bool candidate = isBodyCandidate(static_cast<uint8_t>(b));
+    if (BODY_SPECIALS.member[b] && !candidate) return false;
+    if (candidate && !BODY_SPECIALS.member[b] &&
+        (BODY_ESCAPES[b].length != 1 || BODY_ESCAPES[b].text[0] != b)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(bodyCandidatesFit());
 
 // ---------------------------------------------------------------------------------------------
 // Reports. Each also marks the outcome, so that the caller can choose the exit status.
@@ -559,22 +587,95 @@ void handleObject() {
 // otherwise a character.
 void writeCarriageReturn() {
   if (Doc.pos == Doc.end) refillInput();
-  if (Doc.pos < Doc.end && InputBlock[Doc.pos] == 0x0A) {
+  if (Doc.pos < Doc.end && InputBlock[Doc.pos] == LF) {
     ++Doc.pos;
     writeLiteral(PARAGRAPH_END);
   } else {
-    writeEscaped(BODY_ESCAPES, 0x0D);
+    writeEscaped(BODY_ESCAPES, CR);
   }
 }
 
+// Room after the output position for a chunk and the escapes of all its bytes: every escape,
+// line end and attribute word is written as ESCAPE_SLOT bytes.
+constexpr size_t OUTPUT_MARGIN = CHUNK * ESCAPE_SLOT + CHUNK;
+
+// A special byte at in that needs nothing beyond the input block: an escape, a CR with the byte
+// after it in the block, an attribute object that lies whole in the block. Writes it and moves in
+// past it; false, with nothing done, for any other.
+[[gnu::always_inline]] inline bool takeSpecialInBlock(const uint8_t*& in, uint8_t*& out,
+                                                      const uint8_t* inEnd) {
+  const uint8_t byte = *in;
+  if (byte != CR && byte != GLED_MARKER) [[likely]] {
+    const TextEscape& e = BODY_ESCAPES[byte];
+    std::memcpy(out, e.text, ESCAPE_SLOT);
+    out += e.length;
+    ++in;
+    return true;
+  }
+  if (inEnd - in < 2) return false;
+  if (byte == CR) {
+    const TextEscape& e = in[1] == LF ? PARAGRAPH_END_ESCAPE : BODY_ESCAPES[CR];
+    std::memcpy(out, e.text, ESCAPE_SLOT);
+    out += e.length;
+    in += in[1] == LF ? 2 : 1;
+    return true;
+  }
+  const uint8_t length = in[1];
+  if (length < 2 || inEnd - (in + 1) < length || !isAttribute(in[2])) return false;
+  const TextEscape& word = ATTRIBUTE_WORDS[in[2] - GLED_BOLD_OFF];
+  std::memcpy(out, word.text, ESCAPE_SLOT);
+  out += word.length;
+  in += 1 + length;
+  return true;
+}
+
+#if defined(__SSE2__)
+// The vector path: sixteen bytes at a time copied to the output, and the special bytes among them
+// that takeSpecialInBlock takes written over their copies, each followed by a new copy of the
+// bytes after it. Returns true at a special byte that the general way must take (in and out at
+// it), false where fewer than CHUNK bytes of input are left or the output is past its limit.
+[[gnu::always_inline]] inline bool copyChunks(const uint8_t*& in, uint8_t*& out,
+                                              const uint8_t* inEnd, const uint8_t* outLimit) {
+  const uint8_t* const lastChunk = inEnd - CHUNK;  // the caller has CHUNK bytes at in
+  while (in <= lastChunk && out <= outLimit) {
+    std::memcpy(out, in, CHUNK);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(BODY_CANDIDATE_SHIFT));
+    // (A saturating subtraction leaves the sign bit set exactly where shifted is below.)
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_subs_epi8(shifted, _mm_set1_epi8(BODY_CANDIDATE_BELOW)),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+    if (mask == 0) [[likely]] {
+      in += CHUNK;
+      out += CHUNK;
+      continue;
+    }
+    const uint8_t* const chunk = in;
+    do {
+      const uint8_t* const special = chunk + std::countr_zero(mask);
+      out += special - in;
+      in = special;
+      if (!takeSpecialInBlock(in, out, inEnd)) return true;
+      const ptrdiff_t taken = in - chunk;
+      if (taken >= static_cast<ptrdiff_t>(CHUNK)) break;
+      std::memcpy(out, in, CHUNK);
+      mask &= ~0u << taken;
+    } while (mask != 0);
+    if (in < chunk + CHUNK) {
+      out += chunk + CHUNK - in;
+      in = chunk + CHUNK;
+    }
+  }
+  return false;
+}
+#endif
+
 // One pass over the input blocks. The plain text between two special bytes is copied to the
-// output whole: by the vector path sixteen bytes at a time, the output position moving on over
-// those that are plain (the bytes copied after the first special byte are overwritten); by the
-// scalar path as the run the scan found. A special byte is escaped or starts an object. The
-// positions live in locals and go back to Doc and Rtf around each object and each block change.
+// output whole: by the vector path sixteen bytes at a time (copyChunks); by the scalar path as
+// the run the scan found. A special byte is escaped or starts an object. The positions live in
+// locals and go back to Doc and Rtf around each object and each block change.
 void scanDocument() {
-  // Room for one chunk and one escape after the output position.
-  uint8_t* const outLimit = OutputBlock + RTF_OUTPUT_BLOCK_SIZE - CHUNK - ESCAPE_SLOT;
+  uint8_t* const outLimit = OutputBlock + RTF_OUTPUT_BLOCK_SIZE - OUTPUT_MARGIN;
   [[maybe_unused]] const bool vector = VECTOR_SCAN_BUILT && ScanPathInUse == SCAN_VECTOR;
 
   while (Doc.pos < Doc.end || refillInput()) {
@@ -589,78 +690,46 @@ void scanDocument() {
       }
 #if defined(__SSE2__)
       if (vector && inEnd - in >= static_cast<ptrdiff_t>(CHUNK)) {
-        std::memcpy(out, in, CHUNK);
-        unsigned mask = candidateMask<BODY_SPECIALS>(in);
-        if constexpr (!candidatesAreMembers(BODY_SPECIALS)) {
-          while (mask != 0 && !BODY_SPECIALS.member[in[std::countr_zero(mask)]]) mask &= mask - 1;
-        }
-        if (mask == 0) {
-          in += CHUNK;
-          out += CHUNK;
-          continue;
-        }
-        const int plain = std::countr_zero(mask);
-        in += plain;
-        out += plain;
+        if (!copyChunks(in, out, inEnd, outLimit)) continue;
       } else
 #endif
       {
-        // As far as the output block has room for the run and one escape.
+        // As far as the output block has room for the run and its margin.
         const uint8_t* const runEnd = in + std::min(inEnd - in, outLimit + CHUNK - out);
         const uint8_t* const stop = findScalar<BODY_SPECIALS>(in, runEnd);
         std::memcpy(out, in, static_cast<size_t>(stop - in));
         out += stop - in;
         in = stop;
         if (in == runEnd) continue;
+        if (takeSpecialInBlock(in, out, inEnd)) continue;
       }
       const uint8_t byte = *in++;
-      if (byte == 0x0D && in != inEnd && *in == 0x0A) {
-        std::memcpy(out, PARAGRAPH_END_ESCAPE.text, ESCAPE_SLOT);
-        out += PARAGRAPH_END_ESCAPE.length;
-        ++in;
-        continue;
-      }
       if (byte == GLED_MARKER) {
-        // An attribute or a field object that lies whole in the block is written from there:
-        // its type (and a field's sub-type) is all it takes.
+        // A field object that lies whole in the block is written from there: its sub-type is
+        // all it takes.
         if (in != inEnd) {
           const uint8_t length = in[0];
-          if (length >= 2 && inEnd - in >= length) {
-            const uint8_t type = in[1];
-            if (isAttribute(type)) {
-              const TextEscape& word = ATTRIBUTE_WORDS[type - GLED_BOLD_OFF];
-              std::memcpy(out, word.text, ESCAPE_SLOT);
-              out += word.length;
-              in += length;
-              continue;
-            }
-            if (type == GLED_FIELD && length >= FIELD_OFFSET_SUBTYPE) {
-              ObjectOffset = Doc.offset + static_cast<uint64_t>(in - 1 - InputBlock);
-              Rtf.used = static_cast<size_t>(out - OutputBlock);
-              writeBodyField(in[FIELD_OFFSET_SUBTYPE - 1]);
-              out = OutputBlock + Rtf.used;
-              in += length;
-              continue;
-            }
+          if (length >= FIELD_OFFSET_SUBTYPE && inEnd - in >= length && in[1] == GLED_FIELD) {
+            ObjectOffset = Doc.offset + static_cast<uint64_t>(in - 1 - InputBlock);
+            Rtf.used = static_cast<size_t>(out - OutputBlock);
+            writeBodyField(in[FIELD_OFFSET_SUBTYPE - 1]);
+            out = OutputBlock + Rtf.used;
+            in += length;
+            continue;
           }
         }
       }
-      if (byte == GLED_MARKER || byte == 0x0D) {
-        Doc.pos = static_cast<size_t>(in - InputBlock);
-        Rtf.used = static_cast<size_t>(out - OutputBlock);
-        if (byte == GLED_MARKER) {
-          handleObject();
-        } else {
-          writeCarriageReturn();
-        }
-        // The object or the CR may have refilled the input block.
-        in = InputBlock + Doc.pos;
-        out = OutputBlock + Rtf.used;
-        break;
+      Doc.pos = static_cast<size_t>(in - InputBlock);
+      Rtf.used = static_cast<size_t>(out - OutputBlock);
+      if (byte == GLED_MARKER) {
+        handleObject();
+      } else {
+        writeCarriageReturn();
       }
-      const TextEscape& e = BODY_ESCAPES[byte];
-      std::memcpy(out, e.text, ESCAPE_SLOT);
-      out += e.length;
+      // The object or the CR may have refilled the input block.
+      in = InputBlock + Doc.pos;
+      out = OutputBlock + Rtf.used;
+      break;
     }
     Doc.pos = static_cast<size_t>(in - InputBlock);
     Rtf.used = static_cast<size_t>(out - OutputBlock);

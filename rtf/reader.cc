@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "convert/byte_scan.h"
+#include "convert/read_ahead.h"
 #include "rtf/code_pages.h"
 #include "rtf/keywords.h"
 #include "rtf/notes.h"
@@ -236,23 +237,71 @@ constexpr uint8_t NUL = 0x00;
 constexpr uint8_t LF = 0x0A;
 constexpr uint8_t END_OF_FILE_BYTE = 0x1A;
 
+// A token of a block found ahead of the reader (lexBlock), at `at` in the block and `length`
+// bytes long: what the token loop would take at that place, in the text mode and while the
+// character set does not keep its high bytes.
+enum LexedKind : uint8_t {
+  LEXED_TEXT,     // a run of text (stopped by the run stops of translated text)
+  LEXED_BYTE,     // a byte of text on its own: from 0x80 up, 0xFF and the marker codes
+  LEXED_OPEN,     // {
+  LEXED_CLOSE,    // }
+  LEXED_CONTROL,  // a control word or symbol, lying whole in the block
+  LEXED_ESCAPE,   // the symbol \' with the hex digits after it in the block, two at most
+  LEXED_OTHER,    // anything else (a CR, a 0x1A, a word cut by the block's end): the token
+                  // loop reads it from the bytes
+};
+struct LexedToken {
+  uint16_t at;
+  uint16_t lengthLess1;
+  int16_t row;     // of a control: its keyword row, or -1
+  uint8_t kind;    // LexedKind
+  uint8_t scan;    // of a control: the letters kept (MAX_WORD_LETTERS at most), and the flags
+  uint32_t value;  // of a word: its digits modulo 2^32
+};
+constexpr uint8_t LEXED_HAS_PARAM = 0x40;
+constexpr uint8_t LEXED_NEGATIVE = 0x80;
+constexpr uint8_t LEXED_LETTERS = 0x3F;
+static_assert(MAX_WORD_LETTERS <= LEXED_LETTERS);
+static_assert(RTF_INPUT_BLOCK_SIZE <= 65536, "places in a block are 16-bit numbers");
+// Room for the tokens of a block: one for every two or three bytes of dense RTF. A block with
+// more has the rest of its bytes read by the token loop itself.
+constexpr size_t LEXED_TOKENS = 12 * 1024;
+// The blocks read ahead are smaller than the reader's own, so that the ring of them and their
+// tokens stays small.
+constexpr size_t AHEAD_BLOCK_SIZE = 32 * 1024;
+
 // The input, read in large blocks. Once the input has ended, pos stays at end and every read
-// meets the end again.
+// meets the end again. Where the input is read ahead (convert/read_ahead.h), block is a block of
+// the ring, with its tokens; otherwise the reader's own.
 struct RtfInput {
   Source* source;
   uint64_t offset;     // where block[0] stands in the input
   uint64_t endOffset;  // once ended: where the input ended (at a 0x1A, the offset of that byte)
   const uint8_t* pos;
   const uint8_t* end;
+  uint8_t* block;
   bool ended;
   bool stopped;  // ended by stopReading
   bool hasPushedBack;
   uint8_t pushedBack;
-  // A control word is looked up by loading KEYWORD_READ_BYTES from its first letter, which may
-  // be near the end of the block. The byte at end is always 0.
-  uint8_t block[RTF_INPUT_BLOCK_SIZE + KEYWORD_READ_BYTES];
+  uint32_t blocksRead;
+  const LexedToken* tokens;  // the block's tokens, where it was read ahead
+  size_t tokenCount;
+  size_t nextToken;  // none before it is at or after pos
 };
 RtfInput Input;
+// A control word is looked up by loading KEYWORD_READ_BYTES from its first letter, which may be
+// near the end of the block. The byte at end is always 0.
+constexpr size_t BLOCK_PAD = KEYWORD_READ_BYTES;
+uint8_t OwnBlock[RTF_INPUT_BLOCK_SIZE + BLOCK_PAD];
+
+}  // namespace
+
+uint32_t ReadAheadFromBlock = 1;
+bool ReadAheadAllowed = true;
+size_t ReadBlockBytes = RTF_INPUT_BLOCK_SIZE;
+
+namespace {
 
 // The \' escape in progress; not part of a group, so a group may stand between its digits.
 struct HexEscape {
@@ -297,12 +346,31 @@ void startInput(Source& in) {
   Input.source = &in;
   Input.offset = 0;
   Input.endOffset = 0;
+  Input.block = OwnBlock;
   Input.pos = Input.block;
   Input.end = Input.block;
   Input.block[0] = 0;
   Input.ended = false;
   Input.stopped = false;
   Input.hasPushedBack = false;
+  Input.blocksRead = 0;
+  Input.tokens = nullptr;
+  Input.tokenCount = 0;
+  Input.nextToken = 0;
+}
+
+void lexBlock(AheadBlock& block);
+
+// The reading ahead ends, and the reader stands where it stood, on a block of its own.
+void finishReadAhead() {
+  if (!read_ahead::running()) return;
+  read_ahead::finish();
+  Input.offset += static_cast<uint64_t>(Input.pos - Input.block);
+  Input.block = OwnBlock;
+  Input.pos = Input.end = Input.block;
+  Input.block[0] = 0;
+  Input.tokens = nullptr;
+  Input.tokenCount = 0;
 }
 
 // The input ends where the reader stands.
@@ -315,14 +383,33 @@ void endInput() {
 bool refill() {
   if (Input.ended) return false;
   Input.offset += static_cast<uint64_t>(Input.end - Input.block);
+  const size_t blockBytes = std::clamp<size_t>(ReadBlockBytes, 1, RTF_INPUT_BLOCK_SIZE);
+  // A larger input (its first block was full) is read ahead from its second block on.
+  if (Input.blocksRead == ReadAheadFromBlock && ReadAheadAllowed && READ_AHEAD_BUILT &&
+      (Input.blocksRead == 0 || static_cast<size_t>(Input.end - Input.block) == blockBytes) &&
+      Input.source->canReadAhead()) {
+    (void)read_ahead::start(*Input.source, std::min(blockBytes, AHEAD_BLOCK_SIZE), BLOCK_PAD,
+                            LEXED_TOKENS * sizeof(LexedToken), lexBlock);
+  }
+  ++Input.blocksRead;
+  size_t n;
+  if (read_ahead::running()) {
+    const AheadBlock& ahead = read_ahead::next();
+    Input.block = ahead.bytes;
+    n = ahead.size;
+    Input.tokens = static_cast<const LexedToken*>(ahead.work);
+    Input.tokenCount = ahead.workCount;
+    Input.nextToken = 0;
+  } else {
+    n = Input.source->read(Input.block, blockBytes);
+    Input.block[n] = 0;  // no letter and no digit: a word's scan stops there without a bound
+  }
   Input.pos = Input.end = Input.block;
-  const size_t n = Input.source->read(Input.block, RTF_INPUT_BLOCK_SIZE);
   if (n == 0) {
     endInput();
     return false;
   }
   Input.end = Input.block + n;
-  Input.block[n] = 0;  // no letter and no digit: a word's scan stops there without a bound
   return true;
 }
 
@@ -762,11 +849,15 @@ inline uint64_t closingBytes(const GroupState& state) {
 // A run of text from first (not a run stop) to the next run stop, handed on whole (after the
 // trail byte of a lead byte, a '?', or the fallback bytes of a \uN that are still to be
 // skipped). Returns the run stop.
-const uint8_t* takeTextRun(const uint8_t* first, const uint8_t* end) {
-  const uint8_t* const last = findRunStop(first + 1, end);
+inline void takeRun(const uint8_t* first, const uint8_t* last) {
   if ((Reader.fallbackLeft | Reader.pending | Reader.textRoute) != 0) [[unlikely]]
     first = takeRunSpecially(first, last);
   if (last != first) emitRun(first, static_cast<size_t>(last - first));
+}
+
+const uint8_t* takeTextRun(const uint8_t* first, const uint8_t* end) {
+  const uint8_t* const last = findRunStop(first + 1, end);
+  takeRun(first, last);
   return last;
 }
 
@@ -777,6 +868,50 @@ inline RtfResult takeTextByte(uint8_t c) {
     return RTF_OK;
   }
   return emitTextByte(c);
+}
+
+// A control word or symbol that lies whole in [p, end), p just after its backslash, scanned
+// into scan with its keyword row; returns the first byte after it, or nullptr when it reaches
+// the end of the span or a CR or 0x1A, which the general scan takes (the byte at end is 0).
+[[gnu::always_inline]] inline const uint8_t* scanWholeControl(const uint8_t* p, const uint8_t* end,
+                                                              ControlScan& scan, int& row) {
+  if (p == end) return nullptr;
+  const char* const text = reinterpret_cast<const char*>(p);
+  scan.text = text;
+  if (!LETTERS[*p]) {
+    if (*p == CR || *p == END_OF_FILE_BYTE) return nullptr;
+    scan.stage = SCAN_FIRST;
+    scan.length = 1;
+    row = findKeywordAt(text, 1);
+    return p + 1;
+  }
+  const uint8_t* q = p + 1;
+  while (LETTERS[*q]) ++q;  // *end is no letter
+  if (q == end) return nullptr;
+  const size_t letters = static_cast<size_t>(q - p);
+  scan.stage = SCAN_DIGITS;
+  scan.length = static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS));
+  if (*q == '-') {
+    scan.negative = true;
+    ++q;
+  }
+  for (; isDigit(*q); ++q) {  // nor a digit
+    scan.hasParam = true;
+    scan.value = scan.value * 10 + static_cast<uint32_t>(*q - '0');
+  }
+  if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return nullptr;
+  if (*q == ' ') ++q;
+  row = findKeywordAt(text, letters);
+  return q;
+}
+
+// The same, acted on; the result in r.
+const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
+  ControlScan scan{SCAN_FIRST, false, false, 0, 0, nullptr, {}};
+  int row;
+  const uint8_t* const after = scanWholeControl(p, end, scan, row);
+  if (after != nullptr) r = actOnControl(scan, row);
+  return after;
 }
 
 // A control word or symbol of the quick kind that entry gives (its row's), with its parameter
@@ -847,43 +982,6 @@ enum QuickTaken : uint8_t {
   return TAKEN_QUIETLY;
 }
 
-// A control word or symbol that lies whole in [p, end), p just after its backslash, scanned
-// and acted on; the result in r and the first byte after it returned. nullptr when it reaches
-// the end of the span or a CR or 0x1A, which the general scan takes.
-[[gnu::noinline]] const uint8_t* takeAnyControl(const uint8_t* p, const uint8_t* end,
-                                                RtfResult& r) {
-  if (p == end) return nullptr;
-  const char* const text = reinterpret_cast<const char*>(p);
-  ControlScan scan;  // its letters are read at text
-  scan.text = text;
-  if (!LETTERS[*p]) {
-    if (*p == CR || *p == END_OF_FILE_BYTE) return nullptr;
-    scan.stage = SCAN_FIRST;
-    scan.negative = scan.hasParam = false;
-    scan.length = 1;
-    scan.value = 0;
-    r = actOnControl(scan, findKeywordAt(text, 1));
-    return p + 1;
-  }
-  const uint8_t* q = p + 1;
-  while (LETTERS[*q]) ++q;  // *end is no letter
-  if (q == end) return nullptr;
-  const size_t letters = static_cast<size_t>(q - p);
-  scan.stage = SCAN_DIGITS;
-  scan.negative = *q == '-';
-  q += scan.negative;
-  const uint8_t* const digits = q;
-  scan.value = 0;
-  for (; isDigit(*q); ++q)
-    scan.value = scan.value * 10 + static_cast<uint32_t>(*q - '0');  // nor a digit
-  if (q == end || *q == CR || *q == END_OF_FILE_BYTE) return nullptr;
-  scan.hasParam = q != digits;
-  q += *q == ' ';
-  scan.length = static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS));
-  r = actOnControl(scan, findKeywordAt(text, letters));
-  return q;
-}
-
 // What a byte is to the quick scan of a control word.
 constexpr uint8_t CONTROL_LETTER = 1;
 constexpr uint8_t CONTROL_SPACE = 2;      // the delimiter that the word takes with it
@@ -899,9 +997,10 @@ constexpr std::array<uint8_t, 256> CONTROL_BYTES = buildControlBytes();
 
 // The same, where it is quickly done: a control symbol, or a word with a parameter of no sign,
 // where nothing is pending and no fallback is to be skipped, whose row actQuickly takes. quick says
-// how it was taken; the rest goes to takeAnyControl.
-[[gnu::always_inline]] inline const uint8_t* takeControl(const uint8_t* p, const uint8_t* end,
-                                                         RtfResult& r, QuickTaken& quick) {
+// how it was taken; the rest goes to takeControl.
+[[gnu::always_inline]] inline const uint8_t* takeControlQuickly(const uint8_t* p,
+                                                                const uint8_t* end, RtfResult& r,
+                                                                QuickTaken& quick) {
   quick = NOT_TAKEN;
   if ((Reader.pending | Reader.fallbackLeft) == 0) [[likely]] {
     const char* const text = reinterpret_cast<const char*>(p);
@@ -938,7 +1037,89 @@ constexpr std::array<uint8_t, 256> CONTROL_BYTES = buildControlBytes();
         return q;
     }
   }
-  return takeAnyControl(p, end, r);
+  return takeControl(p, end, r);
+}
+
+// The tokens of a block, as the token loop would take them from each token's first byte in the
+// text mode where the character set does not keep its high bytes (on the reading-ahead thread:
+// it reads nothing but the block and the constant tables). A token that the loop takes in a
+// way of its own (a CR, a 0x1A, a word cut by the block's end) is LEXED_OTHER, and the tokens go
+// on after it at a place where the loop may stand again, checked where they are used. Between
+// two tokens stand only the bytes the loop drops (LF, NUL).
+void lexBlock(AheadBlock& block) {
+  auto* const tokens = static_cast<LexedToken*>(block.work);
+  const uint8_t* const base = block.bytes;
+  const uint8_t* const end = base + block.size;
+  const uint8_t* p = base;
+  size_t n = 0;
+  const auto add = [&](LexedKind kind, const uint8_t* from, const uint8_t* to) -> LexedToken& {
+    LexedToken& token = tokens[n++];
+    token.at = static_cast<uint16_t>(from - base);
+    token.lengthLess1 = static_cast<uint16_t>(to - from - 1);
+    token.kind = kind;
+    return token;
+  };
+  while (p != end && n != LEXED_TOKENS) {
+    const uint8_t c = *p;
+    switch (TOKEN_KINDS[c]) {
+      case TOKEN_TEXT: {
+        const uint8_t* const last = findMember<RUN_STOPS_TRANSLATED>(p + 1, end);
+        add(LEXED_TEXT, p, last);
+        p = last;
+        break;
+      }
+      case TOKEN_HIGH:
+      case TOKEN_SINGLE:
+        add(LEXED_BYTE, p, p + 1);
+        ++p;
+        break;
+      case TOKEN_OPEN:
+        add(LEXED_OPEN, p, p + 1);
+        ++p;
+        break;
+      case TOKEN_CLOSE:
+        add(LEXED_CLOSE, p, p + 1);
+        ++p;
+        break;
+      case TOKEN_CONTROL: {
+        ControlScan scan{SCAN_FIRST, false, false, 0, 0, nullptr, {}};
+        int row;
+        const uint8_t* const after = scanWholeControl(p + 1, end, scan, row);
+        if (after == nullptr) {
+          // Cut by the block's end, or by a CR or 0x1A: the loop reads it from the bytes.
+          add(LEXED_OTHER, p, p + 1);
+          p = std::find_if(p + 1, end, [](uint8_t b) { return !LETTERS[b] && !isDigit(b); });
+          if (p != end) ++p;
+          break;
+        }
+        const uint8_t* last = after;
+        const bool escape = scan.length == 1 && p[1] == '\'';
+        for (int digits = 0; escape && digits < 2 && last != end && hexDigitValue(*last) >= 0;
+             ++digits) {
+          ++last;
+        }
+        LexedToken& token = add(escape ? LEXED_ESCAPE : LEXED_CONTROL, p, last);
+        token.row = static_cast<int16_t>(row);
+        token.scan = static_cast<uint8_t>(scan.length | (scan.hasParam ? LEXED_HAS_PARAM : 0) |
+                                          (scan.negative ? LEXED_NEGATIVE : 0));
+        token.value = scan.value;
+        p = last;
+        break;
+      }
+      case TOKEN_DROPPED:
+        ++p;
+        break;
+      case TOKEN_RETURN:
+        add(LEXED_OTHER, p, p + 1);
+        p = end - p < 2 ? end : p + 2;
+        break;
+      case TOKEN_END_OF_FILE:
+        add(LEXED_OTHER, p, p + 1);
+        p = end;
+        break;
+    }
+  }
+  block.workCount = n;
 }
 
 // Where the token loop leaves the block, unless the writer has stopped the reading (which puts
@@ -947,15 +1128,37 @@ inline void leaveAt(const uint8_t* p) {
   if (!Input.stopped) Input.pos = p;
 }
 
+// A closing brace, the reader after it at p: true when the token loop ends there, with done and
+// the result r set: the group that the first brace opened has closed, and the document ends
+// there, or the mode has changed.
+inline bool closeEndsTokens(const uint8_t* p, bool& done, RtfResult& r) {
+  r = closeGroup();
+  if (r == RTF_OK && Reader.groups.empty()) {
+    leaveAt(p);
+    done = true;
+    r = endOfDocument();
+    return true;
+  }
+  if (Reader.mode != MODE_TEXT) {
+    leaveAt(p);
+    done = r != RTF_OK;
+    return true;
+  }
+  return false;
+}
+
 // The token loop: while the mode is MODE_TEXT and no byte is pushed back, the tokens of the
 // block are taken straight from it. Returns at the end of the block, when the mode changes, or
-// with the parse over (done set, the result returned).
-RtfResult takeTokens(bool& done) {
+// with the parse over (done set, the result returned); and after the token that reaches stop
+// (at most the block's end), or the first token that stands in the next block, if stop is
+// short of the end.
+RtfResult takeTokens(bool& done, const uint8_t* stop) {
   const uint8_t* p = Input.pos;
   const uint8_t* end = Input.end;
   RtfResult r = RTF_OK;
-  while (p != end) {
+  while (p < stop) {
     const uint8_t c = *p;
+    Input.pos = p;  // where the reader stands while the token is acted on (readerOffset)
     switch (TOKEN_KINDS[c]) {
       case TOKEN_HIGH:
         if (!keepsHighBytes()) {
@@ -981,30 +1184,22 @@ RtfResult takeTokens(bool& done) {
         ++p;
         if (closeGroupQuickly()) [[likely]]
           continue;
-        r = closeGroup();
-        // The group that the first brace opened has closed: the document ends there.
-        if (r == RTF_OK && Reader.groups.empty()) {
-          leaveAt(p);
-          done = true;
-          return endOfDocument();
-        }
-        if (Reader.mode != MODE_TEXT) {
-          leaveAt(p);
-          done = r != RTF_OK;
-          return r;
-        }
+        if (closeEndsTokens(p, done, r)) return r;
         break;
       case TOKEN_CONTROL: {
         QuickTaken quick;
-        if (const uint8_t* next = takeControl(p + 1, end, r, quick)) {
+        if (const uint8_t* next = takeControlQuickly(p + 1, end, r, quick)) {
           p = next;
           if (quick == TAKEN_QUIETLY) continue;
           if (quick == TAKEN_WITH_TEXT) break;
         } else {
           // Cut by the end of the block or by a byte the reading rules change.
+          const uint32_t blocks = Input.blocksRead;
           Input.pos = p + 1;
           r = scanControl();
           p = Input.pos;
+          // In the next block now: to its end, or back to its tokens found ahead.
+          if (Input.blocksRead != blocks) stop = Input.tokens == nullptr ? Input.end : p;
           end = Input.end;
           if (Input.hasPushedBack) {
             done = r != RTF_OK;
@@ -1066,15 +1261,161 @@ RtfResult takeTokens(bool& done) {
   return RTF_OK;
 }
 
+// The token loop over the tokens found ahead, from the token i, which stands where the reader
+// does: what takeTokens does at each. Returns where a token leaves it to the bytes, or as
+// takeTokens does; *next: the token after the last one taken.
+RtfResult takeLexed(bool& done, size_t i, size_t* next) {
+  const LexedToken* const tokens = Input.tokens;
+  const size_t count = Input.tokenCount;
+  const uint8_t* const base = Input.block;
+  const uint8_t* const end = Input.end;
+  const uint8_t* p = Input.pos;
+  RtfResult r = RTF_OK;
+  for (; i != count; ++i) {
+    const LexedToken& token = tokens[i];
+    const uint8_t* const at = base + token.at;
+    const uint8_t* const after = at + token.lengthLess1 + 1;
+    const uint8_t kind = token.kind;
+    Input.pos = at;
+    switch (kind) {
+      case LEXED_TEXT:
+        if (keepsHighBytes()) [[unlikely]]
+          goto bytes;
+        takeRun(at, after);
+        break;
+      case LEXED_BYTE:
+        if (keepsHighBytes()) [[unlikely]]
+          goto bytes;
+        r = takeTextByte(*at);
+        break;
+      case LEXED_OPEN:
+        r = openGroup();
+        if (r == RTF_OK) [[likely]]
+          continue;  // nothing the writer does
+        break;
+      case LEXED_CLOSE:
+        if (closeGroupQuickly()) [[likely]]
+          continue;
+        if (closeEndsTokens(after, done, r)) {
+          *next = i + 1;
+          return r;
+        }
+        break;
+      case LEXED_CONTROL:
+      case LEXED_ESCAPE: {
+        if ((Reader.pending | Reader.fallbackLeft | (token.scan & LEXED_NEGATIVE)) == 0)
+            [[likely]] {
+          const QuickKeyword& entry = QUICK_KEYWORDS[token.row + 1];  // -1 for no row
+          const uint8_t* q = at + 2;  // past the backslash and the symbol: an escape's digits
+          const QuickTaken quick = actQuickly(entry, entry.kind, token.value,
+                                              (token.scan & LEXED_HAS_PARAM) != 0, q, end, r);
+          if (quick == TAKEN_QUIETLY) continue;
+          if (quick == TAKEN_WITH_TEXT) break;
+        }
+        // The letters are read where they stand: the scan's own copy is left unset.
+        ControlScan scan;
+        scan.stage = SCAN_DIGITS;
+        scan.negative = (token.scan & LEXED_NEGATIVE) != 0;
+        scan.hasParam = (token.scan & LEXED_HAS_PARAM) != 0;
+        scan.length = static_cast<uint8_t>(token.scan & LEXED_LETTERS);
+        scan.value = token.value;
+        scan.text = reinterpret_cast<const char*>(at + 1);
+        r = actOnControl(scan, token.row);
+        if (Reader.mode == MODE_TEXT && kind == LEXED_CONTROL) [[likely]]
+          break;
+        // An escape's digits, as the token loop takes them: those its token spans, as a rule.
+        p = kind == LEXED_ESCAPE ? at + 2 : after;
+        while (Reader.mode == MODE_HEX && r == RTF_OK && p != end && hexDigitValue(*p) >= 0) {
+          r = takeHexDigit(*p++);
+        }
+        if (Reader.mode != MODE_TEXT || p != after) {
+          // Out of the text, or the reader stands elsewhere than the tokens go on.
+          leaveAt(p);
+          *next = i + 1;
+          done = r != RTF_OK;
+          return r;
+        }
+        break;
+      }
+      default:
+      bytes:
+        leaveAt(at);
+        *next = i;
+        return RTF_OK;
+    }
+    if (r != RTF_OK || Input.stopped) [[unlikely]] {
+      leaveAt(after);
+      *next = i + 1;
+      done = r != RTF_OK;
+      return r;
+    }
+  }
+  leaveAt(count == 0 ? p : base + tokens[count - 1].at + tokens[count - 1].lengthLess1 + 1);
+  *next = count;
+  return RTF_OK;
+}
+
+// The token loop of a block read ahead: the tokens found ahead wherever they stand where the
+// reader does, the bytes themselves elsewhere. Returns as takeTokens does.
+RtfResult takeBlock(bool& done) {
+  for (;;) {
+    const uint8_t* const p = Input.pos;
+    if (p == Input.end) return RTF_OK;
+    const LexedToken* const tokens = Input.tokens;
+    const size_t count = Input.tokenCount;
+    const auto place = static_cast<uint32_t>(p - Input.block);
+    size_t i = Input.nextToken;
+    while (i != count && tokens[i].at < place) ++i;
+    Input.nextToken = i;
+    // The reader stands at a token, or where the token before ended (with only dropped bytes
+    // up to the next).
+    const bool standsAtToken =
+        i != count &&
+        (tokens[i].at == place || (i != 0 && tokens[i - 1].kind != LEXED_OTHER &&
+                                   tokens[i - 1].at + tokens[i - 1].lengthLess1 + 1u == place));
+    const uint32_t blocks = Input.blocksRead;
+    RtfResult r = RTF_OK;
+    if (standsAtToken && tokens[i].kind != LEXED_OTHER) {
+      size_t next = i;
+      r = takeLexed(done, i, &next);
+      Input.nextToken = next;
+      if (done || Input.hasPushedBack || Reader.mode != MODE_TEXT || Input.stopped) return r;
+    }
+    if (Input.pos == p) {
+      // Up to the next token, or past it: then the next one is tried.
+      const uint8_t* const stop =
+          i == count ? Input.end : Input.block + tokens[i].at + (tokens[i].at == place);
+      r = takeTokens(done, stop);
+      if (done || Input.hasPushedBack || Reader.mode != MODE_TEXT || Input.stopped) return r;
+    }
+    if (Input.blocksRead != blocks) {
+      // A word went on into the next block.
+      if (Input.tokens == nullptr) return r;
+      continue;
+    }
+    if (Input.pos == p) return r;  // left to the byte at a time
+  }
+}
+
 }  // namespace
 
+RtfResult parseBlocks();
+
 RtfResult parseRtfStream(Source& in) {
+  finishReadAhead();
   startInput(in);
+  struct Finish {
+    ~Finish() { finishReadAhead(); }
+  } finish;
+  return parseBlocks();
+}
+
+RtfResult parseBlocks() {
   Hex = {0, 2};
   for (;;) {
     if (Reader.mode == MODE_TEXT && !Input.hasPushedBack) {
       bool done = false;
-      const RtfResult r = takeTokens(done);
+      const RtfResult r = Input.tokens != nullptr ? takeBlock(done) : takeTokens(done, Input.end);
       if (done) return r;
       if (Input.hasPushedBack || Reader.mode != MODE_TEXT) continue;
     }

@@ -312,6 +312,16 @@ void stopReading();
 
 // The RTF is read in blocks of this size.
 inline constexpr size_t RTF_INPUT_BLOCK_SIZE = 64 * 1024;
+// Where the input can be read ahead (Source::canReadAhead, and a system with threads), a
+// thread of its own reads the blocks and finds their tokens while the reader acts on the block
+// before: from block ReadAheadFromBlock on (1: an input longer than one block; the tests set 0
+// for every input), unless ReadAheadAllowed is false. The bytes and reports are the same
+// either way.
+extern uint32_t ReadAheadFromBlock;
+extern bool ReadAheadAllowed;
+// The bytes of a block read, RTF_INPUT_BLOCK_SIZE at most; the tests read in smaller blocks too,
+// so that the blocks' edges fall everywhere.
+extern size_t ReadBlockBytes;
 
 // Parses the whole input with the current state: RTF_OK when it ended with every group closed,
 // else the first error. The input is read in blocks; nothing after the error is used.

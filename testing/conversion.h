@@ -13,6 +13,7 @@
 
 #include "convert/byte_scan.h"
 #include "convert/convert.h"
+#include "rtf/reader.h"
 
 // Keeps every problem reported to it, and the console text batch mode writes for them.
 class RecordingReporter final : public Reporter {
@@ -60,6 +61,7 @@ class FailingSource final : public Source {
   explicit FailingSource(std::string bytes) : bytes_(std::move(bytes)) {}
   size_t read(uint8_t* dest, size_t size) override;
   bool failed() const override { return failed_; }
+  bool canReadAhead() const override { return true; }
 
  private:
   std::string bytes_;
@@ -95,5 +97,28 @@ auto onScanPath(ScanPath path, F f) {
   ScanPathInUse = path;
   auto result = f();
   ScanPathInUse = saved;
+  return result;
+}
+
+// How the RTF reader takes its input (rtf/reader.h): in blocks of blockBytes, read ahead on
+// threads of their own from the first block on, or read by the reader itself.
+struct ReadPath {
+  size_t blockBytes;
+  bool ahead;
+};
+
+// What f() returns with the RTF read the way given; the way in use before is put back after.
+template <typename F>
+auto onReadPath(ReadPath path, F f) {
+  const size_t savedBytes = ReadBlockBytes;
+  const uint32_t savedFrom = ReadAheadFromBlock;
+  const bool savedAllowed = ReadAheadAllowed;
+  ReadBlockBytes = path.blockBytes;
+  ReadAheadFromBlock = 0;
+  ReadAheadAllowed = path.ahead;
+  auto result = f();
+  ReadBlockBytes = savedBytes;
+  ReadAheadFromBlock = savedFrom;
+  ReadAheadAllowed = savedAllowed;
   return result;
 }
