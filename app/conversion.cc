@@ -173,6 +173,9 @@ namespace {
 int convertOpened(const std::string& input, const std::string& output, FilePtr& in,
                   std::string ahead, OutputFile& out, FileConverter convert, bool readsRtf) {
   unbuffered(out.stream);
+  // The RTF reader reads a file ahead itself (Source::canReadAhead); a Memo document is read
+  // ahead here.
+  if (!readsRtf) fileReadAhead(in.get());
   reportStart();
   const ShellReporter reporter(input);
   FileSource source(in.get(), std::move(ahead));

@@ -97,13 +97,14 @@ const Direction DIRECTIONS[] = {
 const char* const KINDS[] = {"open", "read", "write", "fsync", "close", "rename"};
 const char* const ERRORS[] = {"EIO", "ENOSPC", "EINTR"};
 
-// Both with the output's writer thread and without it (where none can be made, the writes are
-// made at once): the same calls, and the same outcome of each failure.
+// Both with the output's writer thread and the input's read-ahead thread and without them
+// (where none can be made, the reads and writes are made at once): the same calls, and the same
+// outcome of each failure.
 TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) {
   int points = 0;
   std::map<std::string, std::map<std::string, long>> threadedCounts;
   for (const bool threads : {true, false}) {
-    SCOPED_TRACE(threads ? "a writer thread" : "no thread");
+    SCOPED_TRACE(threads ? "threads" : "no thread");
     if (!threads) setenv("KALVEN_FAULT_NO_THREAD", "1", 1);
     for (const Direction& d : DIRECTIONS) {
       SCOPED_TRACE(d.name);
@@ -126,12 +127,18 @@ TEST(FileFaults, EveryFailedCallLeavesTheOldOutputOrTheNewOneAndAnHonestStatus) 
       std::filesystem::remove(dir.file("n"));
       // The input, the temporary output, the staging file or the folder: each kind is used.
       for (const char* kind : KINDS) EXPECT_GT(counts.at(kind), 0) << kind;
-      // One writer thread for the output, or an attempt at it; the same calls either way.
-      EXPECT_EQ(1, counts.at("thread"));
+      // A writer thread for the output and, for a Memo document, a read-ahead thread for the
+      // input, or an attempt at each; the same calls either way, but for the read of the end
+      // that the read-ahead thread does not repeat.
+      EXPECT_EQ(std::string(d.flag) == "/d" ? 2 : 1, counts.at("thread"));
       if (threads) {
         threadedCounts[d.name] = counts;
       } else {
-        EXPECT_EQ(threadedCounts[d.name], counts);
+        std::map<std::string, long> threaded = threadedCounts[d.name];
+        EXPECT_LE(threaded.at("read"), counts.at("read"));
+        EXPECT_GE(threaded.at("read") + 1, counts.at("read"));
+        threaded["read"] = counts.at("read");
+        EXPECT_EQ(threaded, counts);
       }
 
       for (const char* kind : KINDS) {

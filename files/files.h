@@ -37,6 +37,11 @@ std::FILE* fileOpenStaging(int* error);
 // are read straight from the system into bytes, without a copy through a stream buffer, where
 // the system allows it (POSIX); their writes and seeks go through stdio as usual.
 size_t fileRead(std::FILE* stream, void* bytes, size_t size);
+// From the next fileRead on, a stream of the input that is a regular file is read ahead by a
+// thread of its own, in order, while the conversion works on the bytes before (POSIX; where no
+// thread can be had, and elsewhere, it is read as before). Only for a stream read by fileRead
+// alone from then on, and one that the converter does not read ahead itself.
+void fileReadAhead(std::FILE* stream);
 
 // The output of a conversion. A regular file (decided after every link, never by the name's
 // spelling), or a name that does not exist yet, is written under a temporary name in the output's

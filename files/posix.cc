@@ -57,6 +57,7 @@ void release(Record* record) {
 }
 
 struct Writer;
+struct ReadAhead;
 
 // One open file behind a stream: its descriptor and the stream's buffer (used by a stream that
 // is only written); for a file that will be synced, how far it is written and how far its writing
@@ -64,10 +65,12 @@ struct Writer;
 struct FdCookie {
   int fd;
   std::FILE* stream = nullptr;
-  bool threaded = false;      // an output whose writer thread is still to be started
-  Writer* writer = nullptr;   // the thread its writes go to, if one runs
-  int failNextRead = 0;       // an errno value the next read through stdio answers with
-  int* writeError = nullptr;  // where the reason of the first failed write goes, if anywhere
+  bool threaded = false;        // an output whose writer thread is still to be started
+  Writer* writer = nullptr;     // the thread its writes go to, if one runs
+  bool readsAhead = false;      // an input whose read-ahead thread is still to be started
+  ReadAhead* reader = nullptr;  // the thread that reads it ahead, if one runs
+  int failNextRead = 0;         // an errno value the next read through stdio answers with
+  int* writeError = nullptr;    // where the reason of the first failed write goes, if anywhere
   bool writeBack = false;
   bool canWriteAt = false;  // an output that fileWriteAt writes, from the offset start on
   off_t start = 0;
@@ -157,37 +160,97 @@ size_t writeNow(FdCookie& file, const char* buf, size_t size) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The writer thread of an output. A write hands a copy of its bytes (the converter reuses its
-// block at once) to the thread through a ring of WRITER_SLOTS slots, and returns; the thread
-// writes them in order. After a failed write the thread writes nothing more, and the failure,
-// with its errno, is told to the write WRITER_SLOTS blocks later, however the two threads ran,
-// so that a conversion stops at the same place every time; a write that would hand more is
-// told at once. Everything handed over is written (or passed over after a failure) before the
-// output is written at an offset, synced or closed. The thread blocks every signal, so that the
-// handlers that remove the temporary file run on the main thread.
+// Helper threads: an output's writer and an input's read-ahead, each passing the bytes of its
+// file in order through a ring of slots of its own, so that the conversion goes on while the
+// system copies them. Where no thread can be made, the file is read or written at once.
 
-constexpr unsigned WRITER_SLOTS = 2;
-constexpr size_t WRITER_SLOT_SIZE = 128 * 1024;  // a block of either converter
-constexpr size_t WRITER_STACK_SIZE = 256 * 1024;
-constexpr uint64_t NO_ITEM = UINT64_MAX;
+constexpr size_t HELPER_STACK_SIZE = 256 * 1024;  // a helper thread's
+// Its ring of slots, each of a block of either converter.
+constexpr unsigned HELPER_SLOTS = 2;
+constexpr size_t HELPER_SLOT_SIZE = 128 * 1024;
 
-struct Writer {
-  FdCookie* file;
-  pthread_t thread;
+// What a helper thread of a file (the writer, the read-ahead) shares with the conversion.
+struct HelperThread {
+  FdCookie* file = nullptr;
+  pthread_t thread{};
   pthread_mutex_t lock;
-  pthread_cond_t changed;  // an item handed over or finished, or the end
-  uint64_t handed = 0;     // items handed over so far
-  uint64_t finished = 0;   // items written, or passed over after a failure
-  uint64_t failedItem = NO_ITEM;
-  int failure = 0;      // the errno of the failed item
-  bool ending = false;  // no more items come
-  size_t sizes[WRITER_SLOTS] = {};
-  uint8_t* slots = nullptr;  // WRITER_SLOTS slots of WRITER_SLOT_SIZE bytes
+  pthread_cond_t changed;    // a slot filled or emptied, or the end
+  bool ending = false;       // the file is closed: the thread ends
+  uint8_t* slots = nullptr;  // HELPER_SLOTS of HELPER_SLOT_SIZE bytes
 };
 
-uint8_t* slotOf(Writer& writer, uint64_t item) {
-  return writer.slots + (item % WRITER_SLOTS) * WRITER_SLOT_SIZE;
+uint8_t* slotOf(HelperThread& helper, uint64_t item) {
+  return helper.slots + (item % HELPER_SLOTS) * HELPER_SLOT_SIZE;
 }
+
+template <typename Helper>
+void releaseHelper(Helper* helper) {
+  pthread_cond_destroy(&helper->changed);
+  pthread_mutex_destroy(&helper->lock);
+  std::free(helper->slots);
+  release(helper);
+}
+
+// Starts the helper thread of file with its slots and every signal blocked, so that the
+// handlers that remove the temporary file run on the conversion's own thread. Null without
+// memory or a thread for it (EAGAIN, ENOMEM, a limit on the address space).
+template <typename Helper>
+Helper* startHelper(FdCookie& file, void* (*run)(void*)) {
+  Helper* helper = allocate<Helper>();
+  if (helper == nullptr) return nullptr;
+  helper->file = &file;
+  helper->slots = static_cast<uint8_t*>(std::malloc(HELPER_SLOTS * HELPER_SLOT_SIZE));
+  pthread_mutex_init(&helper->lock, nullptr);
+  pthread_cond_init(&helper->changed, nullptr);
+  pthread_attr_t attributes;
+  bool started = helper->slots != nullptr && pthread_attr_init(&attributes) == 0;
+  if (started) {
+    (void)pthread_attr_setstacksize(&attributes, HELPER_STACK_SIZE);
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    started = pthread_create(&helper->thread, &attributes, run, helper) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    pthread_attr_destroy(&attributes);
+  }
+  if (!started) {
+    releaseHelper(helper);
+    return nullptr;
+  }
+  return helper;
+}
+
+// Tells the thread to end, waits for it and releases it.
+template <typename Helper>
+void stopHelper(Helper*& helper) {
+  if (helper == nullptr) return;
+  pthread_mutex_lock(&helper->lock);
+  helper->ending = true;
+  pthread_cond_broadcast(&helper->changed);
+  pthread_mutex_unlock(&helper->lock);
+  pthread_join(helper->thread, nullptr);
+  releaseHelper(helper);
+  helper = nullptr;
+}
+
+// The writer thread of an output. A write hands a copy of its bytes (the converter reuses its
+// block at once) to the thread through a ring of HELPER_SLOTS slots, and returns; the thread
+// writes them in order. After a failed write the thread writes nothing more, and the failure,
+// with its errno, is told to the write HELPER_SLOTS blocks later, however the two threads ran,
+// so that a conversion stops at the same place every time; a write that would hand more is
+// told at once. Everything handed over is written (or passed over after a failure) before the
+// output is written at an offset, synced or closed.
+
+constexpr uint64_t NO_ITEM = UINT64_MAX;
+
+struct Writer : HelperThread {
+  uint64_t handed = 0;    // items handed over so far
+  uint64_t finished = 0;  // items written, or passed over after a failure
+  uint64_t failedItem = NO_ITEM;
+  int failure = 0;  // the errno of the failed item
+  size_t sizes[HELPER_SLOTS] = {};
+};
 
 void* runWriter(void* record) {
   Writer& writer = *static_cast<Writer*>(record);
@@ -202,7 +265,7 @@ void* runWriter(void* record) {
     pthread_mutex_unlock(&writer.lock);
     int reason = 0;
     if (!passOver) {
-      const size_t size = writer.sizes[item % WRITER_SLOTS];
+      const size_t size = writer.sizes[item % HELPER_SLOTS];
       const char* bytes = reinterpret_cast<const char*>(slotOf(writer, item));
       if (writeNow(*writer.file, bytes, size) < size) reason = errno != 0 ? errno : EIO;
     }
@@ -218,48 +281,16 @@ void* runWriter(void* record) {
   return nullptr;
 }
 
-void releaseWriter(Writer* writer) {
-  pthread_cond_destroy(&writer->changed);
-  pthread_mutex_destroy(&writer->lock);
-  std::free(writer->slots);
-  release(writer);
-}
-
-// Starts the writer thread of file, with every signal blocked; without memory or a thread for
-// it (EAGAIN, ENOMEM, a limit on the address space) the file is written at once, as ever.
-void startWriter(FdCookie& file) {
-  Writer* writer = allocate<Writer>();
-  if (writer == nullptr) return;
-  writer->file = &file;
-  writer->slots = static_cast<uint8_t*>(std::malloc(WRITER_SLOTS * WRITER_SLOT_SIZE));
-  pthread_mutex_init(&writer->lock, nullptr);
-  pthread_cond_init(&writer->changed, nullptr);
-  pthread_attr_t attributes;
-  bool started = writer->slots != nullptr && pthread_attr_init(&attributes) == 0;
-  if (started) {
-    (void)pthread_attr_setstacksize(&attributes, WRITER_STACK_SIZE);
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    started = pthread_create(&writer->thread, &attributes, runWriter, writer) == 0;
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    pthread_attr_destroy(&attributes);
-  }
-  if (!started) {
-    releaseWriter(writer);
-    return;
-  }
-  file.writer = writer;
-}
+// Without a writer thread the file is written at once, as ever.
+void startWriter(FdCookie& file) { file.writer = startHelper<Writer>(file, runWriter); }
 
 // Hands size bytes (at most a slot) to the thread; false, with errno, when the write of an item
-// WRITER_SLOTS or more before this one failed.
+// HELPER_SLOTS or more before this one failed.
 bool handOver(Writer& writer, const char* bytes, size_t size) {
   pthread_mutex_lock(&writer.lock);
   const uint64_t item = writer.handed;
-  while (writer.finished + WRITER_SLOTS <= item) pthread_cond_wait(&writer.changed, &writer.lock);
-  const bool failed = writer.failedItem != NO_ITEM && writer.failedItem + WRITER_SLOTS <= item;
+  while (writer.finished + HELPER_SLOTS <= item) pthread_cond_wait(&writer.changed, &writer.lock);
+  const bool failed = writer.failedItem != NO_ITEM && writer.failedItem + HELPER_SLOTS <= item;
   const int failure = writer.failure;
   pthread_mutex_unlock(&writer.lock);
   if (failed) {
@@ -267,7 +298,7 @@ bool handOver(Writer& writer, const char* bytes, size_t size) {
     return false;
   }
   std::memcpy(slotOf(writer, item), bytes, size);
-  writer.sizes[item % WRITER_SLOTS] = size;
+  writer.sizes[item % HELPER_SLOTS] = size;
   pthread_mutex_lock(&writer.lock);
   ++writer.handed;
   pthread_cond_broadcast(&writer.changed);
@@ -289,16 +320,8 @@ int finishWrites(FdCookie& file) {
 
 // Finishes the writes and ends the thread.
 void stopWriter(FdCookie& file) {
-  Writer* writer = file.writer;
-  if (writer == nullptr) return;
   (void)finishWrites(file);
-  pthread_mutex_lock(&writer->lock);
-  writer->ending = true;
-  pthread_cond_broadcast(&writer->changed);
-  pthread_mutex_unlock(&writer->lock);
-  pthread_join(writer->thread, nullptr);
-  releaseWriter(writer);
-  file.writer = nullptr;
+  stopHelper(file.writer);
 }
 
 // Writes everything, or returns how much was written (or handed to the writer thread) before a
@@ -312,11 +335,80 @@ ssize_t cookieWrite(void* cookie, const char* buf, size_t size) {
   }
   if (file.writer == nullptr) return static_cast<ssize_t>(writeNow(file, buf, size));
   for (size_t done = 0; done < size;) {
-    const size_t n = std::min(size - done, WRITER_SLOT_SIZE);
+    const size_t n = std::min(size - done, HELPER_SLOT_SIZE);
     if (!handOver(*file.writer, buf + done, n)) return static_cast<ssize_t>(done);
     done += n;
   }
   return static_cast<ssize_t>(size);
+}
+
+// The read-ahead thread of an input that is a regular file (fileReadAhead). From the next fileRead
+// on, the thread reads the file in order into a ring of HELPER_SLOTS slots while the conversion
+// takes the bytes of the slots before; it stops at the end or at the first failed read, which the
+// conversion meets where the bytes before it end, as with a read of its own.
+
+struct ReadAhead : HelperThread {
+  uint64_t filled = 0;  // slots the thread has read (the last one, of no bytes, at the end)
+  uint64_t taken = 0;   // slots the conversion has taken whole
+  size_t sizes[HELPER_SLOTS] = {};
+  int errors[HELPER_SLOTS] = {};  // the errno of a failed read, which ends the slot's bytes
+  size_t at = 0;  // bytes of the slot being taken that the conversion has (its own thread's)
+};
+
+void* runReadAhead(void* record) {
+  ReadAhead& reader = *static_cast<ReadAhead*>(record);
+  pthread_mutex_lock(&reader.lock);
+  for (;;) {
+    while (!reader.ending && reader.filled - reader.taken == HELPER_SLOTS) {
+      pthread_cond_wait(&reader.changed, &reader.lock);
+    }
+    if (reader.ending) break;
+    const uint64_t item = reader.filled;
+    pthread_mutex_unlock(&reader.lock);
+    const ssize_t n = readRetrying(reader.file->fd, slotOf(reader, item), HELPER_SLOT_SIZE);
+    const int reason = n < 0 ? errno : 0;
+    pthread_mutex_lock(&reader.lock);
+    reader.sizes[item % HELPER_SLOTS] = n > 0 ? static_cast<size_t>(n) : 0;
+    reader.errors[item % HELPER_SLOTS] = reason;
+    ++reader.filled;
+    pthread_cond_broadcast(&reader.changed);
+    if (n <= 0) break;
+  }
+  pthread_mutex_unlock(&reader.lock);
+  return nullptr;
+}
+
+// Without a read-ahead thread the file is read at once, as ever.
+void startReadAhead(FdCookie& file) { file.reader = startHelper<ReadAhead>(file, runReadAhead); }
+
+// Up to size bytes from the slots into bytes. At the end, or where a read failed, fewer (the
+// failure in *error); the slot that holds the end stays, so that every later call meets it too.
+size_t takeAhead(ReadAhead& reader, char* bytes, size_t size, int* error) {
+  size_t done = 0;
+  while (done < size) {
+    pthread_mutex_lock(&reader.lock);
+    while (reader.filled == reader.taken) pthread_cond_wait(&reader.changed, &reader.lock);
+    const uint64_t item = reader.taken;
+    const size_t held = reader.sizes[item % HELPER_SLOTS];
+    const int reason = reader.errors[item % HELPER_SLOTS];
+    pthread_mutex_unlock(&reader.lock);
+    if (held == 0) {
+      *error = reason;
+      break;
+    }
+    const size_t n = std::min(size - done, held - reader.at);
+    std::memcpy(bytes + done, slotOf(reader, item) + reader.at, n);
+    done += n;
+    reader.at += n;
+    if (reader.at == held) {
+      reader.at = 0;
+      pthread_mutex_lock(&reader.lock);
+      ++reader.taken;
+      pthread_cond_broadcast(&reader.changed);
+      pthread_mutex_unlock(&reader.lock);
+    }
+  }
+  return done;
 }
 
 int cookieSeek(void* cookie, off64_t* offset, int whence) {
@@ -331,6 +423,7 @@ int cookieSeek(void* cookie, off64_t* offset, int whence) {
 int cookieClose(void* cookie) {
   FdCookie* file = static_cast<FdCookie*>(cookie);
   stopWriter(*file);
+  stopHelper(file->reader);
   const int result = ::close(file->fd);
   const int reason = errno;
   unregisterStream(file);
@@ -772,23 +865,44 @@ bool fileCanSeek(std::FILE* stream) {
 size_t fileRead(std::FILE* stream, void* bytes, size_t size) {
   FdCookie* cookie = cookieOf(stream);
   if (cookie == nullptr) return std::fread(bytes, 1, size, stream);
+  if (cookie->readsAhead) {
+    cookie->readsAhead = false;
+    startReadAhead(*cookie);
+  }
   char* at = static_cast<char*>(bytes);
   size_t done = 0;
-  while (done < size) {
-    const ssize_t n = readRetrying(cookie->fd, at + done, size - done);
-    if (n == 0) break;
-    if (n < 0) {
-      if (!std::ferror(stream)) {
-        cookie->failNextRead = errno;
-        std::clearerr(stream);  // an end met before does not hide the failure
-        (void)std::fgetc(stream);
-        cookie->failNextRead = 0;
+  int failure = 0;
+  if (cookie->reader != nullptr) {
+    done = takeAhead(*cookie->reader, at, size, &failure);
+  } else {
+    while (done < size) {
+      const ssize_t n = readRetrying(cookie->fd, at + done, size - done);
+      if (n == 0) break;
+      if (n < 0) {
+        failure = errno;
+        break;
       }
-      break;
+      done += static_cast<size_t>(n);
     }
-    done += static_cast<size_t>(n);
+  }
+  if (failure != 0 && !std::ferror(stream)) {
+    cookie->failNextRead = failure;
+    std::clearerr(stream);  // an end met before does not hide the failure
+    (void)std::fgetc(stream);
+    cookie->failNextRead = 0;
   }
   return done;
+}
+
+// A pipe or a terminal is read as the conversion asks: a thread that blocks the signals would
+// not be stopped by a terminal that a program in the background reads.
+void fileReadAhead(std::FILE* stream) {
+  FdCookie* cookie = cookieOf(stream);
+  struct stat info {};
+  if (cookie != nullptr && cookie->reader == nullptr && fstat(cookie->fd, &info) == 0 &&
+      S_ISREG(info.st_mode)) {
+    cookie->readsAhead = true;
+  }
 }
 
 std::FILE* fileOpenStaging(int* error) {

@@ -413,6 +413,9 @@ bool outputOpenStandard(OutputFile& output, int* error) {
   return true;
 }
 
+// The input is read as the conversion asks.
+void fileReadAhead(std::FILE*) {}
+
 // Only the temporary file of a replaced output is written at an offset (through the C library's
 // seeks, and back to the end); a device, a pipe and standard output are written in order.
 bool fileCanWriteAt(std::FILE* stream) { return stream != nullptr && stream == StagedStream; }
