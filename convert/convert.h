@@ -4,10 +4,10 @@
 // can give anywhere: where the Sink can write at an offset (a regular file, memory), the RTF
 // direction leaves room for the preamble, writes the body after it and the preamble into it at
 // the end; elsewhere (a pipe, a terminal) it stages the body in a Scratch, so that the preamble
-// can be written first. It says what
-// it met through a Reporter, one call per problem, and returns its outcome. Nothing here opens
-// a file, writes to a console or draws on a screen: the caller decides what a problem looks
-// like (app/ turns the codes into console lines and error boxes).
+// can be written first. It says what it met through a Reporter, one call per problem, and
+// returns its outcome. Nothing here opens a file, writes to a console or draws on a screen: the
+// caller decides what a problem looks like (app/ turns the codes into console lines and error
+// boxes).
 //
 // Each call is one whole conversion: it starts from a fresh state and leaves nothing behind that
 // the next one sees. Conversions do not run at the same time (the converters keep their blocks

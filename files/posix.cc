@@ -5,8 +5,9 @@
 // The files that are read (the input, the staging file) are unbuffered streams, which fileRead
 // reads straight from their descriptors into the caller's block.
 //
-// The writes of an output go to a thread of its own, so that the conversion goes on while the
-// system copies the bytes (see Writer below); where no thread can be made, they are made at once.
+// The writes of an output, and the reads of an input that asks for it (fileReadAhead), go to a
+// thread of their own, so that the conversion goes on while the system copies the bytes (see
+// the helper threads below); where no thread can be made, they are made at once.
 //
 // A regular output is written as ".NAME.kalven-XXXXXX" (files/temp_name.h) in the output's
 // folder, which is opened first and which the temporary name is relative to, so that it fits
@@ -61,7 +62,7 @@ struct ReadAhead;
 
 // One open file behind a stream: its descriptor and the stream's buffer (used by a stream that
 // is only written); for a file that will be synced, how far it is written and how far its writing
-// out has been started; for an output, its writer thread.
+// out has been started; the helper threads of an output and an input.
 struct FdCookie {
   int fd;
   std::FILE* stream = nullptr;
