@@ -393,12 +393,8 @@ constexpr bool fieldsLieInTheirBlocks() {
 }
 static_assert(fieldsLieInTheirBlocks());
 
-// The perfect hash: a word of at most KEY_BYTES letters is KEY_WORDS 64-bit numbers, eight of
-// its bytes each, little-endian, with the bytes past its end cleared. A multiplicative hash of
-// them and the length sends every row of the table to a slot of its own, so that a lookup,
-// known word or not, compares the word with one row only, as masked 64-bit compares. The
-// multiplier is the first of a fixed sequence that gives every row its own slot, found when the
-// program is compiled.
+// The keys of the perfect hash (keywords.h): a word of at most KEY_BYTES letters as KEY_WORDS
+// 64-bit numbers.
 constexpr size_t KEY_BYTES = KEYWORD_READ_BYTES;  // no row has a longer name
 constexpr size_t KEY_WORDS = KEY_BYTES / 8;
 struct WordKey {
@@ -429,15 +425,10 @@ inline WordKey keyOfText(const char* text, size_t n) {
   return key;
 }
 
-// At least 32 slots a row, so that a multiplier turns up within a few tries (the compilers
-// bound the steps of a constant evaluation).
-constexpr int SLOT_BITS = std::bit_width(32u * KEYWORD_COUNT - 1);
-constexpr size_t SLOTS = size_t{1} << SLOT_BITS;
-
-constexpr uint32_t slotOf(const WordKey& key, size_t n, uint64_t multiplier) {
-  const uint64_t mixed = key.words[0] + key.words[1] * 0x9E3779B97F4A7C15u +
-                         key.words[2] * 0xD6E8FEB86659FD93u + n * 0xC2B2AE3D27D4EB4Fu;
-  return static_cast<uint32_t>((mixed * multiplier) >> (64 - SLOT_BITS));
+// The slot of a key: a word of eight letters or fewer is its first number.
+constexpr uint32_t slotOf(const WordKey& key) {
+  return keywordSlot(key.words[0] + key.words[1] * 0x9E3779B97F4A7C15u +
+                     key.words[2] * 0xD6E8FEB86659FD93u);
 }
 
 constexpr std::array<WordKey, KEYWORD_COUNT> buildKeys() {
@@ -449,37 +440,82 @@ constexpr std::array<WordKey, KEYWORD_COUNT> buildKeys() {
 }
 constexpr std::array<WordKey, KEYWORD_COUNT> KEYWORD_KEYS = buildKeys();
 
-constexpr uint64_t findMultiplier() {
-  uint64_t candidate = 0x9FB21C651E98DF25u;
-  for (int attempt = 0; attempt < 10000; ++attempt) {
-    candidate = candidate * 6364136223846793005u + 1442695040888963407u;
-    const uint64_t multiplier = candidate | 1;
-    uint64_t taken[SLOTS / 64] = {};
-    bool clash = false;
-    for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
-      const uint32_t slot = slotOf(KEYWORD_KEYS[row], KEYWORD_TABLE[row].name.size(), multiplier);
-      clash = (taken[slot / 64] >> (slot % 64)) & 1;
-      if (clash) break;
-      taken[slot / 64] |= uint64_t{1} << (slot % 64);
-    }
-    if (!clash) return multiplier;
+// No name holds a 0 byte, so that a key of eight bytes or fewer is one of its length only.
+constexpr bool namesHoldNoZero() {
+  for (const KeywordEntry& row : KEYWORD_TABLE) {
+    if (row.name.find('\0') != std::string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(namesHoldNoZero());
+
+// Every row has a slot of its own: a lookup, known word or not, compares with one row only.
+constexpr bool slotsAreDistinct() {
+  std::array<bool, size_t{1} << KEYWORD_SLOT_BITS> taken{};
+  for (const WordKey& key : KEYWORD_KEYS) {
+    if (taken[slotOf(key)]) return false;
+    taken[slotOf(key)] = true;
+  }
+  return true;
+}
+static_assert(slotsAreDistinct(), "KEYWORD_MULTIPLIER must give every keyword a slot of its own");
+
+constexpr size_t blockOffset(uint8_t block) {
+  switch (block) {
+    case BLOCK_CHAR:
+      return offsetof(GroupState, charProps);
+    case BLOCK_PARA:
+      return offsetof(GroupState, paraProps);
+    case BLOCK_SECTION:
+      return offsetof(GroupState, sectionProps);
+    case BLOCK_DOCUMENT:
+      return offsetof(GroupState, documentProps);
   }
   return 0;
 }
-constexpr uint64_t MULTIPLIER = findMultiplier();
-static_assert(MULTIPLIER != 0, "no multiplier gives every keyword a slot of its own");
 
-// Each slot holds its row + 1, or 0; the keys of the rows lie beside the table.
+}  // namespace
+
 static_assert(KEYWORD_COUNT < 65535);
-constexpr std::array<uint16_t, SLOTS> buildSlots() {
-  std::array<uint16_t, SLOTS> slots{};
+constexpr std::array<uint16_t, size_t{1} << KEYWORD_SLOT_BITS> KEYWORD_SLOTS = [] {
+  std::array<uint16_t, size_t{1} << KEYWORD_SLOT_BITS> slots{};
   for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
-    const std::string_view name = KEYWORD_TABLE[row].name;
-    slots[slotOf(keyOfName(name), name.size(), MULTIPLIER)] = static_cast<uint16_t>(row + 1);
+    slots[slotOf(KEYWORD_KEYS[row])] = static_cast<uint16_t>(row + 1);
   }
   return slots;
-}
-constexpr std::array<uint16_t, SLOTS> KEYWORD_SLOTS = buildSlots();
+}();
+
+constexpr std::array<QuickKeyword, KEYWORD_COUNT + 1> QUICK_KEYWORDS = [] {
+  std::array<QuickKeyword, KEYWORD_COUNT + 1> quick{};
+  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
+    const KeywordEntry& entry = KEYWORD_TABLE[row];
+    QuickKeyword& q = quick[row + 1];
+    q.key = entry.name.size() <= 8 ? KEYWORD_KEYS[row].words[0] : 0;
+    q.row = static_cast<int16_t>(row);
+    q.kind = QUICK_OTHER;
+    if (entry.kind == SET_PROPERTY) {
+      const PropertyEntry& property = PROPERTY_TABLE[entry.code];
+      q.kind = property.width == 1 ? QUICK_PROPERTY_BYTE : QUICK_PROPERTY_SHORT;
+      q.value = entry.defaultValue;
+      q.forceDefault = entry.forceDefault;
+      q.field = static_cast<uint8_t>(blockOffset(property.block) + property.field);
+    } else if (entry.kind == EMIT_CHARACTER) {
+      q.kind = QUICK_CHARACTER;
+      q.value = static_cast<int16_t>(entry.code);
+    } else if (entry.kind == SPECIAL_ACTION && entry.code == SPECIAL_HEX) {
+      q.kind = QUICK_HEX;
+    } else if (entry.kind == SPECIAL_ACTION && entry.code == SPECIAL_FONT) {
+      q.kind = QUICK_FONT;
+    } else if (entry.kind == SPECIAL_ACTION && entry.code == SPECIAL_PLAIN) {
+      q.kind = QUICK_PLAIN;
+    }
+  }
+  return quick;
+}();
+static_assert(QUICK_KEYWORDS[0].kind == QUICK_UNKNOWN && QUICK_KEYWORDS[0].key == 0);
+static_assert(sizeof(GroupState) <= 256, "a field's offset is one byte");
+
+namespace {
 
 constexpr bool namesFitTheKey() {
   for (const KeywordEntry& row : KEYWORD_TABLE) {
@@ -489,15 +525,6 @@ constexpr bool namesFitTheKey() {
 }
 static_assert(namesFitTheKey());
 static_assert(KEY_BYTES <= MAX_WORD_LETTERS, "a kept word has KEY_BYTES readable");
-
-constexpr bool slotsHoldEveryRow() {
-  for (size_t row = 0; row < KEYWORD_TABLE.size(); ++row) {
-    const std::string_view name = KEYWORD_TABLE[row].name;
-    if (KEYWORD_SLOTS[slotOf(keyOfName(name), name.size(), MULTIPLIER)] != row + 1) return false;
-  }
-  return true;
-}
-static_assert(slotsHoldEveryRow());
 
 uint8_t* blockBase(uint8_t block) {
   switch (block) {
@@ -650,19 +677,12 @@ int findKeywordAt(const char* text, size_t length) {
   if (length - 1 >= KEY_BYTES) return -1;  // 0 or longer than any row
   if (length <= 8) {
     // Most words: one 64-bit number.
-    uint64_t word;
-    std::memcpy(&word, text, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    const WordKey key{{word & (~uint64_t{0} >> (64 - 8 * length)), 0, 0}};
-    const int row = KEYWORD_SLOTS[slotOf(key, length, MULTIPLIER)] - 1;
-    if (row < 0) return -1;
-    const WordKey& known = KEYWORD_KEYS[row];
-    return (known.words[0] ^ key.words[0]) == 0 && KEYWORD_TABLE[row].name.size() == length ? row
-                                                                                            : -1;
+    const QuickKeyword* entry;
+    return quickKindAt(text, length, entry) != QUICK_UNKNOWN ? entry->row : -1;
   }
   const WordKey key = keyOfText(text, length);
-  const int row = KEYWORD_SLOTS[slotOf(key, length, MULTIPLIER)] - 1;
-  if (row < 0 || KEYWORD_TABLE[row].name.size() != length) return -1;
+  const int row = KEYWORD_SLOTS[slotOf(key)] - 1;
+  if (row < 0) return -1;
   const WordKey& known = KEYWORD_KEYS[row];
   uint64_t differ = 0;
   for (size_t i = 0; i < KEY_WORDS; ++i) differ |= known.words[i] ^ key.words[i];
@@ -741,6 +761,17 @@ void applyProperty(uint16_t id, int16_t value) {
   }
 }
 
+void applyPlain() {
+  Reader.charProps = CharProps{};
+  Reader.font = FONT_DEFAULT;
+  updateTextRoute();
+}
+
+void applyFont() {
+  if (Reader.wordHasParam) Reader.font = fontNumber();
+  updateTextRoute();
+}
+
 RtfResult applySpecial(uint16_t id) {
   // In a skipped group only \bin acts, so that its data is stepped over as data, and in the
   // font table the words that declare the fonts.
@@ -777,9 +808,7 @@ RtfResult applySpecial(uint16_t id) {
       return RTF_OK;
     }
     case SPECIAL_PLAIN:
-      Reader.charProps = CharProps{};
-      Reader.font = FONT_DEFAULT;
-      updateTextRoute();
+      applyPlain();
       return RTF_OK;
     case SPECIAL_CELL:
       endTableCell();
@@ -805,8 +834,7 @@ RtfResult applySpecial(uint16_t id) {
       updateTextRoute();
       return RTF_OK;
     case SPECIAL_FONT:
-      if (Reader.wordHasParam) Reader.font = fontNumber();
-      updateTextRoute();
+      applyFont();
       return RTF_OK;
     case SPECIAL_FONT_CHARSET:  // only in the font table
       return RTF_OK;

@@ -3,8 +3,10 @@
 // control word not in the table is ignored.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "rtf/reader.h"
@@ -124,6 +126,65 @@ int findKeyword(std::string_view word);
 constexpr size_t KEYWORD_READ_BYTES = 24;
 int findKeywordAt(const char* text, size_t length);
 
+// The perfect hash: a word of at most KEYWORD_READ_BYTES letters is three 64-bit numbers, eight
+// of its bytes each, little-endian, with the bytes past its end cleared; they are mixed into one
+// and multiplied by KEYWORD_MULTIPLIER, whose top KEYWORD_SLOT_BITS bits are the slot. The
+// multiplier is one that gives every row a slot of its own, which keywords.cc checks when it is
+// compiled. A word of eight letters or fewer is its first number alone, so no byte is 0 in it
+// but those past its end, and no name of more letters has the same number.
+constexpr int KEYWORD_SLOT_BITS = 12;
+constexpr uint64_t KEYWORD_MULTIPLIER = 0xDB572DF5DBF6BD65u;
+constexpr uint32_t keywordSlot(uint64_t mixed) {
+  return static_cast<uint32_t>((mixed * KEYWORD_MULTIPLIER) >> (64 - KEYWORD_SLOT_BITS));
+}
+
+// What a word does, for the commonest words (unknown ones, properties, characters, \', \fN and
+// \plain) to be acted on without actOnKeyword; a word of one to eight letters is found with one
+// slot and one compare.
+enum QuickKind : uint8_t {
+  QUICK_UNKNOWN = 0,         // no row: only a pending \* acts
+  QUICK_PROPERTY_BYTE = 1,   // a SET_PROPERTY row of an 8-bit field
+  QUICK_PROPERTY_SHORT = 2,  // a SET_PROPERTY row of a 16-bit field
+  QUICK_CHARACTER = 3,       // an EMIT_CHARACTER row: value is the character
+  QUICK_HEX = 4,             // \': the escape of the two hex digits after it
+  QUICK_FONT = 5,            // \fN
+  QUICK_PLAIN = 6,           // \plain
+  QUICK_OTHER = 7,           // any other row: actOnKeyword
+};
+struct QuickKeyword {
+  uint64_t key;   // the name as the first number of its key; 0 for none and for longer names
+  int16_t value;  // the property's default value, or the character
+  int16_t row;    // the row of KEYWORD_TABLE
+  QuickKind kind;
+  uint8_t forceDefault;  // the property takes its default value even with a parameter
+  uint8_t field;         // the property's field, as its offset in GroupState
+};
+// The slots of the hash, each the index in QUICK_KEYWORDS of its row (row + 1), or 0; and the
+// rows' quick entries, QUICK_KEYWORDS[0] the one of no row (QUICK_UNKNOWN, key 0).
+extern const std::array<uint16_t, size_t{1} << KEYWORD_SLOT_BITS> KEYWORD_SLOTS;
+extern const std::array<QuickKeyword, KEYWORD_COUNT + 1> QUICK_KEYWORDS;
+
+// The entry of the word of length (1 to 8) bytes at text, of which eight must be readable:
+// QUICK_KEYWORDS[0]'s kind where it is no keyword.
+[[gnu::always_inline]] inline QuickKind quickKindAt(const char* text, size_t length,
+                                                    const QuickKeyword*& entry) {
+  uint64_t word;
+  std::memcpy(&word, text, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  static constexpr uint64_t LOW_BYTES[9] = {0,
+                                            0xFF,
+                                            0xFFFF,
+                                            0xFFFFFF,
+                                            0xFFFFFFFF,
+                                            0xFFFFFFFFFF,
+                                            0xFFFFFFFFFFFF,
+                                            0xFFFFFFFFFFFFFF,
+                                            0xFFFFFFFFFFFFFFFF};
+  word &= LOW_BYTES[length];
+  entry = &QUICK_KEYWORDS[KEYWORD_SLOTS[keywordSlot(word)]];
+  return entry->key == word ? entry->kind : QUICK_UNKNOWN;
+}
+
 // Performs the action of a scanned control word or symbol (1 to 29 characters) with its 16-bit
 // parameter (0 without digits). An unknown word only ends a pending \*: its group is skipped.
 [[nodiscard]] RtfResult lookupKeyword(std::string_view word, int16_t param, bool hasParam);
@@ -133,6 +194,10 @@ int findKeywordAt(const char* text, size_t length);
 // Stores value in the field of the property id (a row of PROPERTY_TABLE), unless the
 // destination is skipped.
 void applyProperty(uint16_t id, int16_t value);
+
+// \plain, and \fN with the parameter of the word being acted on, outside a skipped group.
+void applyPlain();
+void applyFont();
 
 // \bin, \', \*, the character sets, Unicode characters, \plain, table cells and rows, the
 // parts of a field, and the fonts.

@@ -219,6 +219,10 @@ void markNote() {
 }
 
 void beginNote() {
+  // A note whose group went on into a skipped destination of its own (a \pict in its text, say)
+  // ends only where its group closed to another destination: it is ended here, as writeNotes
+  // ends one that the input leaves open, so that its record is whole before the next begins.
+  endNote();
   Notes.kindOpen = 1;
   Notes.anchor = Reader.charProps;
   Notes.ownMark = !Notes.markSeen;

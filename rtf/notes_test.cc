@@ -70,6 +70,14 @@ TEST_F(NotesTest, NoteLeftOpenByTheInput) {
   EXPECT_EQ(RTF_ERR_UNCLOSED_GROUP, parsed.result);
   EXPECT_EQ("x1<CRLF><CRLF>1 n<CRLF>", readableBody(parsed.body));
   EXPECT_EQ("x1<CRLF><CRLF>1 <CRLF>", readableBody(parseRtf("{x\\chftn{\\footnote").body));
+  // A note whose own group skips the rest of its text: its group's brace is no note's end, and
+  // the next note begins after it all the same.
+  expectBodies({
+      {"x\\chftn{\\footnote a\\pict b} y\\chftn{\\footnote c} z",
+       "x1 y2 z<CRLF><CRLF>1 a<CRLF>2 c<CRLF>"},
+      {"x{\\footnote a\\fonttbl b}y{\\footnote\\ftnalt c}{\\footnote d\\pict}z",
+       "xyz<CRLF><CRLF>a<CRLF>d<CRLF>c<CRLF>"},
+  });
 }
 
 // The notes' texts are kept in a store of bounded size: a note that does not fit is cut, and

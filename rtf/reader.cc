@@ -40,7 +40,12 @@ static_assert(STATE_BYTES < COUNTED, "a record counts its pairs in seven bits");
 static_assert(STATE_BYTES <= 256, "an offset in the state is one byte");
 static_assert(std::is_trivially_copyable_v<GroupState>,
               "states are copied and told apart as bytes");
-constexpr size_t LARGEST_RECORD = 2 * STATE_BYTES + COUNT_BYTES + 1;
+// A block takes no more records once fewer bytes than this are left: the largest record of a
+// state of 50 bytes (its size when the bound was set), so that the depth at which the stack is
+// full stays where it was.
+constexpr size_t LARGEST_RECORD = 2 * 50 + COUNT_BYTES + 1;
+static_assert(2 * STATE_BYTES + COUNT_BYTES + 1 <= LARGEST_RECORD);
+static_assert(STATE_BYTES == 48, "a group's state is copied in three 16-byte moves");
 
 uint8_t* bytesOf(GroupState& state) { return reinterpret_cast<uint8_t*>(&state); }
 const uint8_t* bytesOf(const GroupState& state) { return reinterpret_cast<const uint8_t*>(&state); }
@@ -470,6 +475,24 @@ namespace {
   Reader.textRoute = route;
 }
 
+// Of what the text route depends on, a group saves the font, the font table part and the list
+// label; the font sets and the default font stay as they are. The route is kept up to date
+// wherever one of them changes, so a closing brace changes it only where the group changed one
+// of those.
+inline bool routeStays(const GroupState& saved) {
+  return saved.font == Reader.font && saved.fontTable == Reader.fontTable &&
+         saved.listLabel == Reader.listLabel;
+}
+
+// The state a group saved, restored at its closing brace (which the caller then pops).
+[[gnu::always_inline]] inline void restoreGroup(const GroupState& saved, bool routeStays) {
+  static_cast<GroupState&>(Reader) = saved;
+  Reader.fallbackLeft = 0;
+  Reader.pending = 0;
+  if (!routeStays) refreshTextRoute();
+  --Reader.groupDepth;
+}
+
 // The character set of the text's bytes: the current font's where the font table declares one
 // and the document's set is translated, otherwise the document's.
 Charset textCharset() {
@@ -796,6 +819,33 @@ constexpr std::array<bool, 256> buildLetters() {
 }
 constexpr std::array<bool, 256> LETTERS = buildLetters();
 
+// A closing brace where the stack is flat and holds another state, the saved state leaves the
+// destination, the text route and the mode as they are: closed as closeGroup would, returning
+// true; else false, having done nothing.
+// The destination, the mode, the font table part, the list label and the font, side by side
+// in GroupState, as one number.
+static_assert(offsetof(GroupState, mode) == offsetof(GroupState, destination) + 1 &&
+              offsetof(GroupState, fontTable) == offsetof(GroupState, destination) + 2 &&
+              offsetof(GroupState, listLabel) == offsetof(GroupState, destination) + 3 &&
+              offsetof(GroupState, font) == offsetof(GroupState, destination) + 4 &&
+              sizeof(GroupState) >= offsetof(GroupState, destination) + 8);
+inline uint64_t closingBytes(const GroupState& state) {
+  uint64_t bytes;
+  std::memcpy(&bytes, reinterpret_cast<const uint8_t*>(&state) + offsetof(GroupState, destination),
+              8);
+  if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+  return bytes & 0xFFFFFFFFFFFFu;
+}
+
+[[gnu::always_inline]] inline bool closeGroupQuickly() {
+  // The mode is MODE_TEXT in the token loop.
+  const GroupState* const saved = Reader.groups.flatTopAboveOthers();
+  if (saved == nullptr || closingBytes(*saved) != closingBytes(Reader)) return false;
+  restoreGroup(*saved, true);
+  Reader.groups.pop();
+  return true;
+}
+
 // A run of text from first (not a run stop) to the next run stop, handed on whole (after the
 // trail byte of a lead byte, a '?', or the fallback bytes of a \uN that are still to be
 // skipped). Returns the run stop.
@@ -862,6 +912,132 @@ const uint8_t* takeControl(const uint8_t* p, const uint8_t* end, RtfResult& r) {
   const uint8_t* const after = scanWholeControl(p, end, scan, row);
   if (after != nullptr) r = actOnControl(scan, row);
   return after;
+}
+
+// A control word or symbol of the quick kind that entry gives (its row's), with its parameter
+// of no sign (the digits' value, hasParam), where no character is pending and no fallback is to
+// be skipped: acted on here as actOnControl and actOnKeyword would (the rows taken here do the
+// same in the font table's names), with q past a \' escape's digits.
+enum QuickTaken : uint8_t {
+  NOT_TAKEN = 0,    // nothing done: actOnKeyword takes the word
+  TAKEN_QUIETLY,    // acted on without a character: no result, and the writer cannot stop
+  TAKEN_WITH_TEXT,  // a character handed on, with its result in r
+};
+[[gnu::always_inline]] inline QuickTaken actQuickly(const QuickKeyword& entry, QuickKind kind,
+                                                    uint32_t digits, bool hasParam,
+                                                    const uint8_t*& q, const uint8_t* end,
+                                                    RtfResult& r) {
+  if (kind == QUICK_OTHER) return NOT_TAKEN;
+  if (kind == QUICK_HEX) {
+    if (end - q < 2 || Reader.destination == DEST_SKIP || Hex.hexDigitsLeft != 2 ||
+        Reader.discardEscape) {
+      return NOT_TAKEN;
+    }
+    const int high = hexDigitValue(q[0]);
+    const int low = hexDigitValue(q[1]);
+    if ((high | low) < 0) return NOT_TAKEN;
+    Reader.wordHasParam = 0;
+    Reader.skipIfUnknown = 0;
+    q += 2;
+    r = emitTextByte(static_cast<uint8_t>(high * 16 + low));
+    return TAKEN_WITH_TEXT;
+  }
+  // In a skipped group \fN may declare a font, and \plain does nothing.
+  if ((kind == QUICK_FONT || kind == QUICK_PLAIN) && Reader.destination == DEST_SKIP) {
+    return NOT_TAKEN;
+  }
+  const uint32_t value = digits;  // taken modulo 2^32, as every parameter
+  if (hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
+  Reader.wordHasParam = hasParam;
+  if (kind == QUICK_UNKNOWN) {
+    if (Reader.skipIfUnknown) [[unlikely]] {
+      Reader.destination = DEST_SKIP;
+      Reader.skipIfUnknown = 0;
+    }
+    return TAKEN_QUIETLY;
+  }
+  Reader.skipIfUnknown = 0;
+  const auto param = static_cast<int16_t>(static_cast<uint16_t>(value));
+  if (kind == QUICK_CHARACTER) {
+    r = emitChar(static_cast<uint8_t>(entry.value));
+    return TAKEN_WITH_TEXT;
+  }
+  if (kind == QUICK_FONT || kind == QUICK_PLAIN) [[unlikely]] {
+    if (kind == QUICK_FONT) {
+      applyFont();
+    } else {
+      applyPlain();
+    }
+    return TAKEN_QUIETLY;
+  }
+  if (Reader.destination == DEST_SKIP) return TAKEN_QUIETLY;
+  const int16_t stored = entry.forceDefault || !hasParam ? entry.value : param;
+  uint8_t* const field =
+      reinterpret_cast<uint8_t*>(static_cast<GroupState*>(&Reader)) + entry.field;
+  if (kind == QUICK_PROPERTY_BYTE) {
+    *field = static_cast<uint8_t>(stored);
+  } else {
+    std::memcpy(field, &stored, sizeof stored);
+  }
+  return TAKEN_QUIETLY;
+}
+
+// What a byte is to the quick scan of a control word.
+constexpr uint8_t CONTROL_LETTER = 1;
+constexpr uint8_t CONTROL_SPACE = 2;      // the delimiter that the word takes with it
+constexpr uint8_t CONTROL_OTHER_WAY = 4;  // a minus sign, CR, 0x1A, NUL (and the 0 after the block)
+constexpr std::array<uint8_t, 256> buildControlBytes() {
+  std::array<uint8_t, 256> bytes{};
+  for (int c = 0; c < 256; ++c) bytes[c] = LETTERS[c] ? CONTROL_LETTER : 0;
+  bytes[' '] = CONTROL_SPACE;
+  for (uint8_t c : {uint8_t{'-'}, CR, END_OF_FILE_BYTE, NUL}) bytes[c] = CONTROL_OTHER_WAY;
+  return bytes;
+}
+constexpr std::array<uint8_t, 256> CONTROL_BYTES = buildControlBytes();
+
+// The same, where it is quickly done: a control symbol, or a word with a parameter of no sign,
+// where nothing is pending and no fallback is to be skipped, whose row actQuickly takes. quick says
+// how it was taken; the rest goes to takeControl.
+[[gnu::always_inline]] inline const uint8_t* takeControlQuickly(const uint8_t* p,
+                                                                const uint8_t* end, RtfResult& r,
+                                                                QuickTaken& quick) {
+  quick = NOT_TAKEN;
+  if ((Reader.pending | Reader.fallbackLeft) == 0) [[likely]] {
+    const char* const text = reinterpret_cast<const char*>(p);
+    const uint8_t first = CONTROL_BYTES[*p];  // the 0 at end goes the other way
+    if (first & CONTROL_LETTER) {
+      const uint8_t* q = p + 1;
+      while (CONTROL_BYTES[*q] & CONTROL_LETTER) ++q;  // *end is no letter
+      const size_t letters = static_cast<size_t>(q - p);
+      const uint8_t* const digits = q;
+      uint32_t value = 0;
+      for (; isDigit(*q); ++q) value = value * 10 + static_cast<uint32_t>(*q - '0');  // nor a digit
+      const uint8_t delimiter = CONTROL_BYTES[*q];
+      if (!(delimiter & CONTROL_OTHER_WAY)) [[likely]] {
+        const QuickKeyword* entry;
+        QuickKind kind;
+        if (letters <= 8) [[likely]] {
+          kind = quickKindAt(text, letters, entry);
+        } else {
+          entry = &QUICK_KEYWORDS[findKeywordAt(text, letters) + 1];  // -1 for no row
+          kind = entry->kind;
+        }
+        const bool hasParam = q != digits;
+        q += delimiter == CONTROL_SPACE;
+        quick = actQuickly(*entry, kind, value, hasParam, q, end, r);
+        if (quick != NOT_TAKEN) [[likely]]
+          return q;
+      }
+    } else if (!(first & CONTROL_OTHER_WAY)) {
+      const uint8_t* q = p + 1;
+      const QuickKeyword* entry;
+      const QuickKind kind = quickKindAt(text, 1, entry);
+      quick = actQuickly(*entry, kind, 0, false, q, end, r);
+      if (quick != NOT_TAKEN) [[likely]]
+        return q;
+    }
+  }
+  return takeControl(p, end, r);
 }
 
 // The tokens of a block, as the token loop would take them from each token's first byte in the
@@ -1001,14 +1177,21 @@ RtfResult takeTokens(bool& done, const uint8_t* stop) {
       case TOKEN_OPEN:
         ++p;
         r = openGroup();
+        if (r == RTF_OK) [[likely]]
+          continue;  // nothing the writer does
         break;
       case TOKEN_CLOSE:
         ++p;
+        if (closeGroupQuickly()) [[likely]]
+          continue;
         if (closeEndsTokens(p, done, r)) return r;
         break;
-      case TOKEN_CONTROL:
-        if (const uint8_t* next = takeControl(p + 1, end, r)) {
+      case TOKEN_CONTROL: {
+        QuickTaken quick;
+        if (const uint8_t* next = takeControlQuickly(p + 1, end, r, quick)) {
           p = next;
+          if (quick == TAKEN_QUIETLY) continue;
+          if (quick == TAKEN_WITH_TEXT) break;
         } else {
           // Cut by the end of the block or by a byte the reading rules change.
           const uint32_t blocks = Input.blocksRead;
@@ -1033,6 +1216,7 @@ RtfResult takeTokens(bool& done, const uint8_t* stop) {
           return r;
         }
         break;
+      }
       case TOKEN_DROPPED:
         ++p;
         continue;
@@ -1063,6 +1247,8 @@ RtfResult takeTokens(bool& done, const uint8_t* stop) {
         endInput();
         done = true;
         return Reader.groups.empty() ? RTF_OK : RTF_ERR_UNCLOSED_GROUP;
+      default:
+        __builtin_unreachable();  // every byte has its kind
     }
     if (r != RTF_OK || Input.stopped) [[unlikely]] {
       // An error, or the writer has stopped the reading: the general path meets the end.
@@ -1104,8 +1290,12 @@ RtfResult takeLexed(bool& done, size_t i, size_t* next) {
         break;
       case LEXED_OPEN:
         r = openGroup();
+        if (r == RTF_OK) [[likely]]
+          continue;  // nothing the writer does
         break;
       case LEXED_CLOSE:
+        if (closeGroupQuickly()) [[likely]]
+          continue;
         if (closeEndsTokens(after, done, r)) {
           *next = i + 1;
           return r;
@@ -1113,6 +1303,15 @@ RtfResult takeLexed(bool& done, size_t i, size_t* next) {
         break;
       case LEXED_CONTROL:
       case LEXED_ESCAPE: {
+        if ((Reader.pending | Reader.fallbackLeft | (token.scan & LEXED_NEGATIVE)) == 0)
+            [[likely]] {
+          const QuickKeyword& entry = QUICK_KEYWORDS[token.row + 1];  // -1 for no row
+          const uint8_t* q = at + 2;  // past the backslash and the symbol: an escape's digits
+          const QuickTaken quick = actQuickly(entry, entry.kind, token.value,
+                                              (token.scan & LEXED_HAS_PARAM) != 0, q, end, r);
+          if (quick == TAKEN_QUIETLY) continue;
+          if (quick == TAKEN_WITH_TEXT) break;
+        }
         // The letters are read where they stand: the scan's own copy is left unset.
         ControlScan scan;
         scan.stage = SCAN_DIGITS;
@@ -1299,16 +1498,7 @@ RtfResult closeGroup() {
   if (Reader.groups.empty()) return RTF_ERR_UNMATCHED_CLOSE;
   const Destination closing = Reader.destination;
   const GroupState& saved = Reader.groups.top();
-  // Of what the text route depends on, a group saves the font, the font table part and the list
-  // label; the font sets and the default font stay as they are. The route is kept up to date
-  // wherever one of them changes, so it changes here only where the group changed one of those.
-  const bool routeStays = saved.font == Reader.font && saved.fontTable == Reader.fontTable &&
-                          saved.listLabel == Reader.listLabel;
-  static_cast<GroupState&>(Reader) = saved;
-  Reader.fallbackLeft = 0;
-  Reader.pending = 0;
-  if (!routeStays) refreshTextRoute();
-  --Reader.groupDepth;
+  restoreGroup(saved, routeStays(saved));
   // The state is restored: the saved one goes last, so that nothing is kept across its pop.
   if (closing != Reader.destination) [[unlikely]] {
     Reader.groups.pop();

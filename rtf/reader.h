@@ -123,9 +123,9 @@ struct ParaProps {
 };
 struct SectionProps {
   int16_t columns;
-  uint8_t breakType;  // 0 none, 1 column, 2 even page, 3 odd page, 4 new page
   int16_t pageNumberX;
   int16_t pageNumberY;
+  uint8_t breakType;         // 0 none, 1 column, 2 even page, 3 odd page, 4 new page
   uint8_t pageNumberFormat;  // 0 decimal, 1 I II, 2 i ii, 3 A B, 4 a b
   bool operator==(const SectionProps&) const = default;
 };
@@ -166,7 +166,9 @@ constexpr int FONT_NAME_MAX = 24;          // a longer name is none that the rea
 constexpr uint8_t FONT_NAME_ENDED = 0xFF;  // Reader.fontNameLength after the name's ';'
 
 // Everything an opening brace saves and its closing brace restores, saved and restored whole: a
-// plain struct of fields (another field needs nothing else here), compared field by field.
+// plain struct of fields (another field needs nothing else here), compared field by field. At
+// 48 bytes it is copied in three 16-byte moves; the six bytes from destination to font are
+// those a closing brace compares at once (rtf/reader.cc).
 struct GroupState {
   CharProps charProps;
   ParaProps paraProps;
@@ -174,11 +176,11 @@ struct GroupState {
   DocumentProps documentProps;
   Destination destination;
   ReaderMode mode;
-  uint8_t unicodeSkip = 1;       // \ucN: fallback items after \uN
   uint8_t fontTable;             // FontTablePart: \fN and \fcharsetN declare fonts there
-  uint16_t font = FONT_DEFAULT;  // \fN: the current font
-  uint8_t inObject;              // in an \object or \shp: its pictures are its own rendering
   uint8_t listLabel;             // in a list label (\listtext, \pntext, \pntxtb, \pntxta)
+  uint16_t font = FONT_DEFAULT;  // \fN: the current font
+  uint8_t unicodeSkip = 1;       // \ucN: fallback items after \uN
+  uint8_t inObject;              // in an \object or \shp: its pictures are its own rendering
   bool operator==(const GroupState&) const = default;
 };
 
@@ -222,6 +224,11 @@ class GroupStack {
   bool empty() const { return block_ == nullptr && flatCount_ == 0; }
   // The state the innermost open group saved; the stack must not be empty.
   const GroupState& top() const { return block_ == nullptr ? flat_[flatCount_ - 1] : top_; }
+  // The same where the stack is flat and holds more than one state, else nullptr: a pop then
+  // only counts one less and leaves the stack flat and not empty.
+  const GroupState* flatTopAboveOthers() const {
+    return block_ == nullptr && flatCount_ > 1 ? &flat_[flatCount_ - 1] : nullptr;
+  }
   void pop() {
     if (block_ == nullptr) [[likely]] {
       --flatCount_;
