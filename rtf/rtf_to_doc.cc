@@ -333,6 +333,7 @@ inline CharProps propsOf(uint64_t word) {
   const uint64_t changed = props ^ last;
   const CharProps was = propsOf(last);
   if ((changed & ITALIC_BYTE) && was.italic == 0) ++LostCounts[LOSS_ITALIC];
+  if ((changed & (STYLE_BYTES & ~ITALIC_BYTE)) == 0) return;  // the commonest: italic alone
   if ((changed & STRIKE_BYTE) && was.strike == 0) ++LostCounts[LOSS_STRIKETHROUGH];
   if ((changed & SMALL_CAPS_BYTE) && was.smallCaps == 0) ++LostCounts[LOSS_SMALL_CAPITALS];
   if (changed & VERTICAL_BYTE) {
