@@ -927,6 +927,16 @@ enum QuickTaken : uint8_t {
                                                     uint32_t digits, bool hasParam,
                                                     const uint8_t*& q, const uint8_t* end,
                                                     RtfResult& r) {
+  const uint32_t value = digits;  // taken modulo 2^32, as every parameter
+  if (kind == QUICK_UNKNOWN) [[likely]] {
+    if (hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
+    Reader.wordHasParam = hasParam;
+    if (Reader.skipIfUnknown) [[unlikely]] {
+      Reader.destination = DEST_SKIP;
+      Reader.skipIfUnknown = 0;
+    }
+    return TAKEN_QUIETLY;
+  }
   if (kind == QUICK_OTHER) return NOT_TAKEN;
   if (kind == QUICK_HEX) {
     if (end - q < 2 || Reader.destination == DEST_SKIP || Hex.hexDigitsLeft != 2 ||
@@ -946,16 +956,8 @@ enum QuickTaken : uint8_t {
   if ((kind == QUICK_FONT || kind == QUICK_PLAIN) && Reader.destination == DEST_SKIP) {
     return NOT_TAKEN;
   }
-  const uint32_t value = digits;  // taken modulo 2^32, as every parameter
   if (hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
   Reader.wordHasParam = hasParam;
-  if (kind == QUICK_UNKNOWN) {
-    if (Reader.skipIfUnknown) [[unlikely]] {
-      Reader.destination = DEST_SKIP;
-      Reader.skipIfUnknown = 0;
-    }
-    return TAKEN_QUIETLY;
-  }
   Reader.skipIfUnknown = 0;
   const auto param = static_cast<int16_t>(static_cast<uint16_t>(value));
   if (kind == QUICK_CHARACTER) {
