@@ -1084,6 +1084,29 @@ void lexBlock(AheadBlock& block) {
         ++p;
         break;
       case TOKEN_CONTROL: {
+        // A word with a parameter of no sign and a delimiter of its own, as takeControlQuickly
+        // scans it; anything else as scanWholeControl does.
+        if (CONTROL_BYTES[p[1]] & CONTROL_LETTER) {  // the 0 at end is no letter
+          const char* const text = reinterpret_cast<const char*>(p + 1);
+          const uint8_t* q = p + 2;
+          while (CONTROL_BYTES[*q] & CONTROL_LETTER) ++q;
+          const size_t letters = static_cast<size_t>(q - (p + 1));
+          const uint8_t* const digits = q;
+          uint32_t value = 0;
+          for (; isDigit(*q); ++q) value = value * 10 + static_cast<uint32_t>(*q - '0');
+          const uint8_t delimiter = CONTROL_BYTES[*q];
+          if (!(delimiter & CONTROL_OTHER_WAY)) [[likely]] {
+            q += delimiter == CONTROL_SPACE;
+            LexedToken& token = add(LEXED_CONTROL, p, q);
+            token.row = static_cast<int16_t>(letters <= 8 ? findShortKeywordAt(text, letters)
+                                                          : findKeywordAt(text, letters));
+            token.scan = static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS) |
+                                              (q != digits ? LEXED_HAS_PARAM : 0));
+            token.value = value;
+            p = q;
+            break;
+          }
+        }
         ControlScan scan{SCAN_FIRST, false, false, 0, 0, nullptr, {}};
         int row;
         const uint8_t* const after = scanWholeControl(p + 1, end, scan, row);
