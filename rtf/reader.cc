@@ -1096,12 +1096,13 @@ void lexBlock(AheadBlock& block) {
           for (; isDigit(*q); ++q) value = value * 10 + static_cast<uint32_t>(*q - '0');
           const uint8_t delimiter = CONTROL_BYTES[*q];
           if (!(delimiter & CONTROL_OTHER_WAY)) [[likely]] {
+            const bool hasParam = q != digits;
             q += delimiter == CONTROL_SPACE;
             LexedToken& token = add(LEXED_CONTROL, p, q);
             token.row = static_cast<int16_t>(letters <= 8 ? findShortKeywordAt(text, letters)
                                                           : findKeywordAt(text, letters));
             token.scan = static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS) |
-                                              (q != digits ? LEXED_HAS_PARAM : 0));
+                                              (hasParam ? LEXED_HAS_PARAM : 0));
             token.value = value;
             p = q;
             break;
