@@ -20,9 +20,9 @@ namespace read_ahead {
 
 namespace {
 
-// Two threads read and work: while one works on a block the other reads the next and works on
-// it. The ring holds a block for each, one ready and the one the caller acts on.
-constexpr int WORKERS = 2;
+// Three threads read and work: while one works on its block the next reads the block after and
+// works on it. The ring holds a block for each, one ready and the one the caller acts on.
+constexpr int WORKERS = 3;
 constexpr int RING_BLOCKS = WORKERS + 2;
 
 struct Ring {

@@ -387,8 +387,18 @@ constexpr uint64_t wordOfObject(const AttributeObject& object) {
 }
 constexpr uint64_t BOLD_WORDS[] = {wordOfObject(BOLD_OFF), wordOfObject(BOLD_ON)};
 constexpr uint64_t UNDERLINE_WORDS[] = {wordOfObject(UNDERLINE_OFF), wordOfObject(UNDERLINE_ON)};
+// A run up to this long is copied in pieces of RUN_READABLE_BYTES, the last one past its end.
+constexpr size_t SHORT_RUN_MAX = 256;
 // What a short run with both attribute objects in front of it can take of the block.
-constexpr size_t SHORT_RUN_ROOM = 2 * sizeof(uint64_t) + RUN_READABLE_BYTES;
+constexpr size_t SHORT_RUN_ROOM = 2 * sizeof(uint64_t) + SHORT_RUN_MAX + RUN_READABLE_BYTES;
+
+// Copies a short run to out (the bytes copied past its end are overwritten by what follows it).
+[[gnu::always_inline]] inline void copyShortRun(uint8_t* out, const uint8_t* text, size_t length) {
+  std::memcpy(out, text, RUN_READABLE_BYTES);
+  for (size_t done = RUN_READABLE_BYTES; done < length; done += RUN_READABLE_BYTES) {
+    std::memcpy(out + done, text + done, RUN_READABLE_BYTES);
+  }
+}
 
 }  // namespace
 
@@ -427,8 +437,8 @@ void emitRun(const uint8_t* text, size_t length) {
     return emitRunElsewhere(text, length);
   const uint64_t props = readerProps();
   const uint64_t last = BodyProps;
-  if (Table.heldTabs != 0 || length > RUN_READABLE_BYTES ||
-      Body.used > BODY_BLOCK_SIZE - SHORT_RUN_ROOM) [[unlikely]] {
+  if (Table.heldTabs != 0 || length > SHORT_RUN_MAX || Body.used > BODY_BLOCK_SIZE - SHORT_RUN_ROOM)
+      [[unlikely]] {
     if (props & HIDDEN_BYTE) return emitRunElsewhere(text, length);
     return writeBodyRun(text, length);
   }
@@ -444,14 +454,14 @@ void emitRun(const uint8_t* text, size_t length) {
       std::memcpy(out, &UNDERLINE_WORDS[Reader.charProps.underline != 0], sizeof(uint64_t));
       out += ATTRIBUTE_OBJECT_SIZE;
     }
-    std::memcpy(out, text, RUN_READABLE_BYTES);
+    copyShortRun(out, text, length);
     Body.used = static_cast<size_t>(out + length - Body.block);
     Table.endsParagraph = 0;
     BodyProps = props;
     if (changed & STYLE_BYTES) countBegunStyles(props, last);
     return;
   }
-  std::memcpy(out, text, RUN_READABLE_BYTES);
+  copyShortRun(out, text, length);
   Body.used += length;
   Table.endsParagraph = 0;
 }

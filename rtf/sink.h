@@ -25,9 +25,9 @@ enum MarkerCode : uint8_t {
 // paragraph end. Never fails.
 [[nodiscard]] RtfResult emitTextChar(uint8_t c);
 // emitChar for each byte of text, which holds no marker code, 0x00, 0xFF, CR or LF. The
-// RUN_READABLE_BYTES bytes from text on may be read, also where the run is shorter: the reader
-// hands runs from its input block, behind whose end KEYWORD_READ_BYTES (rtf/keywords.h) can be
-// read.
+// RUN_READABLE_BYTES bytes from any byte of the text on may be read, also past its end: the
+// reader hands runs from its input block, behind whose end KEYWORD_READ_BYTES (rtf/keywords.h)
+// can be read.
 inline constexpr size_t RUN_READABLE_BYTES = 16;
 void emitRun(const uint8_t* text, size_t length);
 
