@@ -674,12 +674,8 @@ void enterDestination(uint16_t code) {
 }  // namespace
 
 int findKeywordAt(const char* text, size_t length) {
-  if (length - 1 >= KEY_BYTES) return -1;  // 0 or longer than any row
-  if (length <= 8) {
-    // Most words: one 64-bit number.
-    const QuickKeyword* entry;
-    return quickKindAt(text, length, entry) != QUICK_UNKNOWN ? entry->row : -1;
-  }
+  if (length - 1 >= KEY_BYTES) return -1;                    // 0 or longer than any row
+  if (length <= 8) return findShortKeywordAt(text, length);  // most words: one 64-bit number
   const WordKey key = keyOfText(text, length);
   const int row = KEYWORD_SLOTS[slotOf(key)] - 1;
   if (row < 0) return -1;

@@ -184,6 +184,11 @@ extern const std::array<QuickKeyword, KEYWORD_COUNT + 1> QUICK_KEYWORDS;
   entry = &QUICK_KEYWORDS[KEYWORD_SLOTS[keywordSlot(word)]];
   return entry->key == word ? entry->kind : QUICK_UNKNOWN;
 }
+// findKeywordAt for a word of 1 to 8 bytes.
+[[gnu::always_inline]] inline int findShortKeywordAt(const char* text, size_t length) {
+  const QuickKeyword* entry;
+  return quickKindAt(text, length, entry) != QUICK_UNKNOWN ? entry->row : -1;
+}
 
 // Performs the action of a scanned control word or symbol (1 to 29 characters) with its 16-bit
 // parameter (0 without digits). An unknown word only ends a pending \*: its group is skipped.

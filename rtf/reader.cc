@@ -927,6 +927,16 @@ enum QuickTaken : uint8_t {
                                                     uint32_t digits, bool hasParam,
                                                     const uint8_t*& q, const uint8_t* end,
                                                     RtfResult& r) {
+  const uint32_t value = digits;  // taken modulo 2^32, as every parameter
+  if (kind == QUICK_UNKNOWN) [[likely]] {
+    if (hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
+    Reader.wordHasParam = hasParam;
+    if (Reader.skipIfUnknown) [[unlikely]] {
+      Reader.destination = DEST_SKIP;
+      Reader.skipIfUnknown = 0;
+    }
+    return TAKEN_QUIETLY;
+  }
   if (kind == QUICK_OTHER) return NOT_TAKEN;
   if (kind == QUICK_HEX) {
     if (end - q < 2 || Reader.destination == DEST_SKIP || Hex.hexDigitsLeft != 2 ||
@@ -946,16 +956,8 @@ enum QuickTaken : uint8_t {
   if ((kind == QUICK_FONT || kind == QUICK_PLAIN) && Reader.destination == DEST_SKIP) {
     return NOT_TAKEN;
   }
-  const uint32_t value = digits;  // taken modulo 2^32, as every parameter
   if (hasParam) Reader.lastLongParam = static_cast<int32_t>(value);
   Reader.wordHasParam = hasParam;
-  if (kind == QUICK_UNKNOWN) {
-    if (Reader.skipIfUnknown) [[unlikely]] {
-      Reader.destination = DEST_SKIP;
-      Reader.skipIfUnknown = 0;
-    }
-    return TAKEN_QUIETLY;
-  }
   Reader.skipIfUnknown = 0;
   const auto param = static_cast<int16_t>(static_cast<uint16_t>(value));
   if (kind == QUICK_CHARACTER) {
@@ -1082,6 +1084,30 @@ void lexBlock(AheadBlock& block) {
         ++p;
         break;
       case TOKEN_CONTROL: {
+        // A word with a parameter of no sign and a delimiter of its own, as takeControlQuickly
+        // scans it; anything else as scanWholeControl does.
+        if (CONTROL_BYTES[p[1]] & CONTROL_LETTER) {  // the 0 at end is no letter
+          const char* const text = reinterpret_cast<const char*>(p + 1);
+          const uint8_t* q = p + 2;
+          while (CONTROL_BYTES[*q] & CONTROL_LETTER) ++q;
+          const size_t letters = static_cast<size_t>(q - (p + 1));
+          const uint8_t* const digits = q;
+          uint32_t value = 0;
+          for (; isDigit(*q); ++q) value = value * 10 + static_cast<uint32_t>(*q - '0');
+          const uint8_t delimiter = CONTROL_BYTES[*q];
+          if (!(delimiter & CONTROL_OTHER_WAY)) [[likely]] {
+            const bool hasParam = q != digits;
+            q += delimiter == CONTROL_SPACE;
+            LexedToken& token = add(LEXED_CONTROL, p, q);
+            token.row = static_cast<int16_t>(letters <= 8 ? findShortKeywordAt(text, letters)
+                                                          : findKeywordAt(text, letters));
+            token.scan = static_cast<uint8_t>(std::min<size_t>(letters, MAX_WORD_LETTERS) |
+                                              (hasParam ? LEXED_HAS_PARAM : 0));
+            token.value = value;
+            p = q;
+            break;
+          }
+        }
         ControlScan scan{SCAN_FIRST, false, false, 0, 0, nullptr, {}};
         int row;
         const uint8_t* const after = scanWholeControl(p + 1, end, scan, row);
