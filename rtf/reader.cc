@@ -1289,95 +1289,114 @@ RtfResult takeTokens(bool& done, const uint8_t* stop) {
 
 // The token loop over the tokens found ahead, from the token i, which stands where the reader
 // does: what takeTokens does at each. Returns where a token leaves it to the bytes, or as
-// takeTokens does; *next: the token after the last one taken.
+// takeTokens does; *next: the token after the last one taken. Each token's step jumps straight
+// to the next token's, which the processor foresees better than one jump that all share.
 RtfResult takeLexed(bool& done, size_t i, size_t* next) {
-  const LexedToken* const tokens = Input.tokens;
-  const size_t count = Input.tokenCount;
+  static const void* const STEPS[] = {&&text,    &&byte,    &&open, &&close,
+                                      &&control, &&control, &&other};
+  static_assert(LEXED_TEXT == 0 && LEXED_BYTE == 1 && LEXED_OPEN == 2 && LEXED_CLOSE == 3 &&
+                LEXED_CONTROL == 4 && LEXED_ESCAPE == 5 && LEXED_OTHER == 6);
+  const LexedToken* const first = Input.tokens;
+  const LexedToken* const last = first + Input.tokenCount;
+  const LexedToken* t = first + i;
   const uint8_t* const base = Input.block;
   const uint8_t* const end = Input.end;
-  const uint8_t* p = Input.pos;
+  const auto after = [&] { return base + t->at + t->lengthLess1 + 1; };
   RtfResult r = RTF_OK;
-  for (; i != count; ++i) {
-    const LexedToken& token = tokens[i];
-    const uint8_t* const at = base + token.at;
-    const uint8_t* const after = at + token.lengthLess1 + 1;
-    const uint8_t kind = token.kind;
-    Input.pos = at;
-    switch (kind) {
-      case LEXED_TEXT:
-        if (keepsHighBytes()) [[unlikely]]
-          goto bytes;
-        takeRun(at, after);
-        break;
-      case LEXED_BYTE:
-        if (keepsHighBytes()) [[unlikely]]
-          goto bytes;
-        r = takeTextByte(*at);
-        break;
-      case LEXED_OPEN:
-        r = openGroup();
-        if (r == RTF_OK) [[likely]]
-          continue;  // nothing the writer does
-        break;
-      case LEXED_CLOSE:
-        if (closeGroupQuickly()) [[likely]]
-          continue;
-        if (closeEndsTokens(after, done, r)) {
-          *next = i + 1;
-          return r;
-        }
-        break;
-      case LEXED_CONTROL:
-      case LEXED_ESCAPE: {
-        if ((Reader.pending | Reader.fallbackLeft | (token.scan & LEXED_NEGATIVE)) == 0)
-            [[likely]] {
-          const QuickKeyword& entry = QUICK_KEYWORDS[token.row + 1];  // -1 for no row
-          const uint8_t* q = at + 2;  // past the backslash and the symbol: an escape's digits
-          const QuickTaken quick = actQuickly(entry, entry.kind, token.value,
-                                              (token.scan & LEXED_HAS_PARAM) != 0, q, end, r);
-          if (quick == TAKEN_QUIETLY) continue;
-          if (quick == TAKEN_WITH_TEXT) break;
-        }
-        // The letters are read where they stand: the scan's own copy is left unset.
-        ControlScan scan;
-        scan.stage = SCAN_DIGITS;
-        scan.negative = (token.scan & LEXED_NEGATIVE) != 0;
-        scan.hasParam = (token.scan & LEXED_HAS_PARAM) != 0;
-        scan.length = static_cast<uint8_t>(token.scan & LEXED_LETTERS);
-        scan.value = token.value;
-        scan.text = reinterpret_cast<const char*>(at + 1);
-        r = actOnControl(scan, token.row);
-        if (Reader.mode == MODE_TEXT && kind == LEXED_CONTROL) [[likely]]
-          break;
-        // An escape's digits, as the token loop takes them: those its token spans, as a rule.
-        p = kind == LEXED_ESCAPE ? at + 2 : after;
-        while (Reader.mode == MODE_HEX && r == RTF_OK && p != end && hexDigitValue(*p) >= 0) {
-          r = takeHexDigit(*p++);
-        }
-        if (Reader.mode != MODE_TEXT || p != after) {
-          // Out of the text, or the reader stands elsewhere than the tokens go on.
-          leaveAt(p);
-          *next = i + 1;
-          done = r != RTF_OK;
-          return r;
-        }
-        break;
-      }
-      default:
-      bytes:
-        leaveAt(at);
-        *next = i;
-        return RTF_OK;
+#define KALVEN_NEXT_TOKEN()         \
+  do {                              \
+    if (++t == last) goto finished; \
+    Input.pos = base + t->at;       \
+    goto* STEPS[t->kind];           \
+  } while (false)
+  Input.pos = base + t->at;
+  goto* STEPS[t->kind];
+text:
+  if (keepsHighBytes()) [[unlikely]]
+    goto other;
+  takeRun(base + t->at, after());
+  if (Input.stopped) [[unlikely]]
+    goto ended;
+  KALVEN_NEXT_TOKEN();
+byte:
+  if (keepsHighBytes()) [[unlikely]]
+    goto other;
+  r = takeTextByte(base[t->at]);
+  if (r != RTF_OK || Input.stopped) [[unlikely]]
+    goto ended;
+  KALVEN_NEXT_TOKEN();
+open:
+  r = openGroup();
+  if (r != RTF_OK) [[unlikely]]
+    goto ended;
+  KALVEN_NEXT_TOKEN();  // nothing the writer does
+close:
+  if (closeGroupQuickly()) [[likely]]
+    KALVEN_NEXT_TOKEN();
+  if (closeEndsTokens(after(), done, r)) {
+    *next = static_cast<size_t>(t - first) + 1;
+    return r;
+  }
+  if (r != RTF_OK || Input.stopped) [[unlikely]]
+    goto ended;
+  KALVEN_NEXT_TOKEN();
+control : {
+  const uint8_t* const at = base + t->at;
+  if ((Reader.pending | Reader.fallbackLeft | (t->scan & LEXED_NEGATIVE)) == 0) [[likely]] {
+    const QuickKeyword& entry = QUICK_KEYWORDS[t->row + 1];  // -1 for no row
+    const uint8_t* q = at + 2;  // past the backslash and the symbol: an escape's digits
+    const QuickTaken quick =
+        actQuickly(entry, entry.kind, t->value, (t->scan & LEXED_HAS_PARAM) != 0, q, end, r);
+    if (quick == TAKEN_QUIETLY) KALVEN_NEXT_TOKEN();
+    if (quick == TAKEN_WITH_TEXT) {
+      if (r != RTF_OK || Input.stopped) [[unlikely]]
+        goto ended;
+      KALVEN_NEXT_TOKEN();
     }
-    if (r != RTF_OK || Input.stopped) [[unlikely]] {
-      leaveAt(after);
-      *next = i + 1;
+  }
+  // The letters are read where they stand: the scan's own copy is left unset.
+  ControlScan scan;
+  scan.stage = SCAN_DIGITS;
+  scan.negative = (t->scan & LEXED_NEGATIVE) != 0;
+  scan.hasParam = (t->scan & LEXED_HAS_PARAM) != 0;
+  scan.length = static_cast<uint8_t>(t->scan & LEXED_LETTERS);
+  scan.value = t->value;
+  scan.text = reinterpret_cast<const char*>(at + 1);
+  r = actOnControl(scan, t->row);
+  if (Reader.mode != MODE_TEXT || t->kind == LEXED_ESCAPE) {
+    // An escape's digits, as the token loop takes them: those its token spans, as a rule.
+    const uint8_t* p = t->kind == LEXED_ESCAPE ? at + 2 : after();
+    while (Reader.mode == MODE_HEX && r == RTF_OK && p != end && hexDigitValue(*p) >= 0) {
+      r = takeHexDigit(*p++);
+    }
+    if (Reader.mode != MODE_TEXT || p != after()) {
+      // Out of the text, or the reader stands elsewhere than the tokens go on.
+      leaveAt(p);
+      *next = static_cast<size_t>(t - first) + 1;
       done = r != RTF_OK;
       return r;
     }
   }
-  leaveAt(count == 0 ? p : base + tokens[count - 1].at + tokens[count - 1].lengthLess1 + 1);
-  *next = count;
+  if (r != RTF_OK || Input.stopped) [[unlikely]]
+    goto ended;
+  KALVEN_NEXT_TOKEN();
+}
+#undef KALVEN_NEXT_TOKEN
+other:
+  // Left to the bytes.
+  leaveAt(base + t->at);
+  *next = static_cast<size_t>(t - first);
+  return RTF_OK;
+ended:
+  // An error, or the writer has stopped the reading: the general path meets the end.
+  leaveAt(after());
+  *next = static_cast<size_t>(t - first) + 1;
+  done = r != RTF_OK;
+  return r;
+finished:
+  --t;
+  leaveAt(after());
+  *next = Input.tokenCount;
   return RTF_OK;
 }
 
