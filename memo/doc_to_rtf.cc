@@ -599,9 +599,10 @@ void writeCarriageReturn() {
 // line end and attribute word is written as ESCAPE_SLOT bytes.
 constexpr size_t OUTPUT_MARGIN = CHUNK * ESCAPE_SLOT + CHUNK;
 
-// A special byte at in that needs nothing beyond the input block: an escape, a CR with the byte
-// after it in the block, an attribute object that lies whole in the block. Writes it and moves in
-// past it; false, with nothing done, for any other.
+// A special byte at in that needs nothing beyond the input block: an escape (or a candidate of
+// the vector path that BODY_ESCAPES writes as itself), a CR with the byte after it in the block,
+// an attribute object that lies whole in the block. Writes it and moves in past it; false, with
+// nothing done, for any other.
 [[gnu::always_inline]] inline bool takeSpecialInBlock(const uint8_t*& in, uint8_t*& out,
                                                       const uint8_t* inEnd) {
   const uint8_t byte = *in;
