@@ -30,7 +30,10 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
 fi
-cmake --build "$build" --target kalven make_memo_doc -j "$(nproc)" >/dev/null 2>&1
+if ! cmake --build "$build" --target kalven make_memo_doc -j "$(nproc)" >/dev/null 2>&1; then
+  echo "cannot build kalven and make_memo_doc in $build" >&2
+  exit 1
+fi
 kalven="$build/kalven"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kalven-bench-XXXXXX")"

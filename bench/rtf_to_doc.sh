@@ -38,7 +38,10 @@ for tool in unrtf pandoc; do command -v "$tool" >/dev/null || peers=0; done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1
 fi
-cmake --build "$build" --target kalven -j "$(nproc)" >/dev/null 2>&1
+if ! cmake --build "$build" --target kalven -j "$(nproc)" >/dev/null 2>&1; then
+  echo "cannot build kalven in $build" >&2
+  exit 1
+fi
 kalven="$build/kalven"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kalven-rtf-bench-XXXXXX")"
