@@ -9,9 +9,7 @@
 #include <signal.h>
 
 #include <condition_variable>
-#include <exception>
 #include <mutex>
-#include <thread>
 #endif
 
 namespace read_ahead {
@@ -24,6 +22,9 @@ namespace {
 // works on it. The ring holds a block for each, one ready and the one the caller acts on.
 constexpr int WORKERS = 3;
 constexpr int RING_BLOCKS = WORKERS + 2;
+// A thread's stack: the work takes little, and a small one leaves the address space to the
+// conversion where it is limited.
+constexpr size_t WORKER_STACK_SIZE = 256 * 1024;
 
 struct Ring {
   Source* source = nullptr;
@@ -45,11 +46,11 @@ struct Ring {
   std::mutex reading;  // held from taking a block to read to the end of its read: in order
   std::mutex lock;
   std::condition_variable changed;
-  std::thread threads[WORKERS];
+  pthread_t threads[WORKERS];
 };
 Ring TheRing;
 
-void readBlocks() {
+void* readBlocks(void*) {
   Ring& ring = TheRing;
   for (;;) {
     int at;
@@ -60,7 +61,7 @@ void readBlocks() {
         at = ring.nextIn;
         ring.changed.wait(
             hold, [&] { return ring.stop || ring.ended || (!ring.busy[at] && ring.taken != at); });
-        if (ring.stop || ring.ended) return;
+        if (ring.stop || ring.ended) return nullptr;
         ring.busy[at] = true;
         ring.nextIn = (at + 1) % RING_BLOCKS;
       }
@@ -110,16 +111,19 @@ bool start(Source& source, size_t blockSize, size_t padBytes, size_t workBytes, 
   ring.ended = false;
   ring.stop = false;
   ring.workers = 0;
-  // The thread takes no signal: the program's handlers run where they always have.
+  // The threads take no signal: the program's handlers run where they always have. As many as
+  // can be made work (none where no thread can be had: EAGAIN, or no memory for a stack).
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &before);
-  for (; ring.workers < WORKERS; ++ring.workers) {
-    try {
-      ring.threads[ring.workers] = std::thread(readBlocks);
-    } catch (const std::exception&) {  // no thread (EAGAIN), or no memory for one
-      break;
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    (void)pthread_attr_setstacksize(&attributes, WORKER_STACK_SIZE);
+    while (ring.workers < WORKERS &&
+           pthread_create(&ring.threads[ring.workers], &attributes, readBlocks, nullptr) == 0) {
+      ++ring.workers;
     }
+    pthread_attr_destroy(&attributes);
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   ring.started = true;
@@ -161,7 +165,7 @@ void finish() {
     ring.stop = true;
   }
   ring.changed.notify_all();
-  for (int i = 0; i < ring.workers; ++i) ring.threads[i].join();
+  for (int i = 0; i < ring.workers; ++i) pthread_join(ring.threads[i], nullptr);
   ring.workers = 0;
   std::free(std::exchange(ring.memory, nullptr));
   ring.started = false;
