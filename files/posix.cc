@@ -167,7 +167,7 @@ size_t writeNow(FdCookie& file, const char* buf, size_t size) {
 
 constexpr size_t HELPER_STACK_SIZE = 256 * 1024;  // a helper thread's
 // Its ring of slots, each of a block of either converter.
-constexpr unsigned HELPER_SLOTS = 2;
+constexpr unsigned HELPER_SLOTS = 3;
 constexpr size_t HELPER_SLOT_SIZE = 128 * 1024;
 
 // What a helper thread of a file (the writer, the read-ahead) shares with the conversion.
