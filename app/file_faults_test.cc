@@ -796,6 +796,37 @@ TEST(Surroundings, AnInputThatCannotBeReadIsStatus4AndReplacesNothing) {
   EXPECT_EQ(std::set<std::string>{"old"}, filesIn(dir.path()));
 }
 
+// An RTF file of many blocks is read ahead on threads of its own: where no thread can be made
+// it converts to the same document, and a read that fails on a reading thread is a read error
+// like any other (status 4, the old output kept).
+TEST(Surroundings, AnRtfReadAheadOnThreadsConvertsAsOneReadWithoutThemAndStopsAtAFailedRead) {
+  ScopedTempDir dir;
+  ScopedTempDir tmp;
+  std::string rtf = "{\\rtf1\\ansi{\\header Page \\chpgn}";
+  for (int i = 0; rtf.size() < (1 << 20); ++i) {
+    rtf += "{\\b bold " + std::to_string(i) + "}\\'e9\\par\r\n{\\fs20\\cf1\\loch x}";
+  }
+  rtf += "}";
+  writeFile(dir.file("in.rtf"), rtf);
+  const std::vector<std::string> args = {"/r", "in.rtf", "out.doc"};
+  ASSERT_EQ(0, runKalven(args, dir.path()).exitCode);
+  const std::string threaded = readFile(dir.file("out.doc"));
+  setenv("KALVEN_FAULT_NO_THREAD", "1", 1);
+  const RunResult alone = runWithFault(args, dir.path(), tmp.path(), "", 0, "");
+  unsetenv("KALVEN_FAULT_NO_THREAD");
+  EXPECT_EQ(0, alone.exitCode);
+  EXPECT_EQ(threaded, readFile(dir.file("out.doc")));
+
+  // Six reads of a byte tell that the file is RTF, the seventh is the reader's first block, and
+  // the later ones the threads' blocks: the ninth fails on a reading thread.
+  writeFile(dir.file("out.doc"), OLD_OUTPUT);
+  const RunResult failed = runWithFault(args, dir.path(), tmp.path(), "read", 9, "EIO");
+  EXPECT_EQ(4, failed.exitCode);
+  EXPECT_NE(std::string::npos, failed.output.find("could not be read completely"));
+  EXPECT_EQ(OLD_OUTPUT, readFile(dir.file("out.doc")));
+  EXPECT_EQ((std::set<std::string>{"in.rtf", "out.doc"}), filesIn(dir.path()));
+}
+
 TEST(Surroundings, AnOutputNameThatFitsTheSystemIsWrittenWhateverItsLength) {
   // Absolute names of 4081 to 4095 bytes (4096 with the closing zero is the system's limit),
   // beside which a temporary name of the whole path would not fit.
