@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#if KALVEN_READ_AHEAD_THREADS
 #include <pthread.h>
 #include <signal.h>
 
@@ -14,7 +14,7 @@
 
 namespace read_ahead {
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#if KALVEN_READ_AHEAD_THREADS
 
 namespace {
 

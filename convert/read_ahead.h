@@ -13,10 +13,11 @@
 #include "convert/convert.h"
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-inline constexpr bool READ_AHEAD_BUILT = true;
+#define KALVEN_READ_AHEAD_THREADS 1
 #else
-inline constexpr bool READ_AHEAD_BUILT = false;
+#define KALVEN_READ_AHEAD_THREADS 0
 #endif
+inline constexpr bool READ_AHEAD_BUILT = KALVEN_READ_AHEAD_THREADS;
 
 // A block of the ring: size bytes of the input (fewer than the block size only at its end, 0
 // once it has ended), then zero bytes up to the pad, and what the work made of them.
